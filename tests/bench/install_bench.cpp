@@ -2,6 +2,7 @@
 // uncompress expanding the same files, measured in the same run.
 //
 //   install_bench --setup PATH [--files 500,2000] [--runs 3] [--work DIR] [--keep]
+//                 [--over 500] [--over-disk DIR]
 //
 // For the largest count N it makes N files of about 200 KB each, of mixed
 // content (text, machine code, tables of records, already compressed data),
@@ -15,6 +16,11 @@
 // on what else runs, where wall time does.  The goal is the installation
 // within 1.5 times uncompress's time at every count, with the time per file
 // not growing with the count.
+//
+// Then the first 500 (--over) members are installed once more over an earlier
+// installation of them, where every file replaced reaches the disk before its
+// rename: its wall time, in the work folder and, with --over-disk, in a folder
+// on a disk, where the flushes cost what they cost.
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <spawn.h>
@@ -291,16 +297,36 @@ void checkFiles(const fs::path& dir, const Inputs& in, int count, const std::str
     }
 }
 
+Timing runSetup(const fs::path& setup, const fs::path& machine) {
+    return run({{setup.string()},
+                {"SETUP_MACHINE=" + machine.string(), "SETUP_SCRIPT=" + (machine / "user.script").string(),
+                 "SETUP_TRANSCRIPT=" + (machine / "transcript.txt").string()},
+                {}},
+               machine.parent_path() / "setup.log");
+}
+
 Timing installOnce(const fs::path& setup, const fs::path& work, const fs::path& medium, const Inputs& in,
                    int count) {
     const fs::path machine = freshMachine(work, medium);
-    const Timing t = run({{setup.string()},
-                          {"SETUP_MACHINE=" + machine.string(), "SETUP_SCRIPT=" + (machine / "user.script").string(),
-                           "SETUP_TRANSCRIPT=" + (machine / "transcript.txt").string()},
-                          {}},
-                         work / "setup.log");
+    const Timing t = runSetup(setup, machine);
     checkFiles(machine / "drives/C/Bench", in, count, "setup");
     fs::remove_all(machine);  // the next run, of either program, starts without it
+    return t;
+}
+
+// The same installation again over the first one: every member replaces its
+// earlier copy, which is flushed to the disk before its rename.  Only the
+// second run is timed.
+Timing installOver(const fs::path& setup, const fs::path& work, const fs::path& medium, const Inputs& in,
+                   int count) {
+    const fs::path machine = freshMachine(work, medium);
+    runSetup(setup, machine);
+    std::string update = kScript;
+    update.insert(update.find("page frmConfirm"), "box Yes aktualisiert\n");
+    writeFile(machine / "user.script", update);
+    const Timing t = runSetup(setup, machine);
+    checkFiles(machine / "drives/C/Bench", in, count, "setup over an earlier installation");
+    fs::remove_all(machine);
     return t;
 }
 
@@ -344,6 +370,8 @@ struct Options {
     int runs = 3;
     fs::path work = fs::temp_directory_path() / "install-bench";
     bool keep = false;  // the work folder stays: the inputs and the media
+    int overCount = 500;      // members of the installation over an earlier one
+    fs::path overDiskWork;    // a folder on a disk for it too ("" = none)
 };
 
 constexpr double kGoalRatio = 1.5;
@@ -356,6 +384,36 @@ struct Row {
     double megabytes = 0;
     Timing setup, uncompress;
 };
+
+// The installation over an earlier one, in the work folder and on a disk.
+struct OverRun {
+    fs::path folder;
+    std::string fileSystem;
+    Timing fastest{1e300, 1e300};
+};
+
+std::vector<OverRun> measureOver(const Options& options, const Inputs& in, int count) {
+    const fs::path medium = makeMedium(options.work, in, count);
+    std::vector<OverRun> runs;
+    for (const fs::path& folder : {options.work, options.overDiskWork}) {
+        if (folder.empty()) continue;
+        fs::create_directories(folder);
+        OverRun over{folder, fileSystemOf(folder)};
+        for (int r = 0; r < options.runs; ++r)
+            over.fastest = best(over.fastest, installOver(options.setup, folder, medium, in, count));
+        runs.push_back(over);
+    }
+    return runs;
+}
+
+void printOver(const std::vector<OverRun>& runs, int count, int runCount) {
+    std::printf("\nInstallation of %d members over an earlier installation of them (every member replaced whole,\n"
+                "its content flushed before the rename), best of %d runs:\n",
+                count, runCount);
+    for (const OverRun& over : runs)
+        std::printf("  %-10s %8.3f s wall (%6.3f ms/file), %8.3f s processor time, in %s\n", over.fileSystem.c_str(),
+                    over.fastest.wall, 1000 * over.fastest.wall / count, over.fastest.cpu, over.folder.c_str());
+}
 
 int runBench(const Options& options) {
     fs::remove_all(options.work);
@@ -375,6 +433,8 @@ int runBench(const Options& options) {
         rows.push_back(row);
     }
     const std::string fileSystem = fileSystemOf(options.work);
+    const int overCount = std::min(options.overCount, largest);
+    const std::vector<OverRun> overRuns = measureOver(options, in, overCount);
     if (!options.keep) fs::remove_all(options.work);
 
     std::printf("Installation of n members of about 200 KB (one file group) by setup with the scripted user,\n"
@@ -402,11 +462,13 @@ int runBench(const Options& options) {
     std::printf("goal (installation within %.1f times uncompress's time at every count: %s; growing linearly: %s): "
                 "%s\n",
                 kGoalRatio, within ? "yes" : "no", linear ? "yes" : "no", within && linear ? "met" : "NOT met");
+    printOver(overRuns, overCount, options.runs);
     return 0;
 }
 
 [[noreturn]] void usage() {
-    std::cerr << "usage: install_bench --setup PATH [--files 500,2000] [--runs N] [--work DIR] [--keep]\n";
+    std::cerr << "usage: install_bench --setup PATH [--files 500,2000] [--runs N] [--work DIR] [--keep]\n"
+                 "                     [--over N] [--over-disk DIR]\n";
     std::exit(2);
 }
 
@@ -434,6 +496,10 @@ int main(int argc, char** argv) {
             options.runs = std::max(1, std::stoi(value));
         } else if (args[i] == "--work") {
             options.work = fs::absolute(value);
+        } else if (args[i] == "--over") {
+            options.overCount = std::max(1, std::stoi(value));
+        } else if (args[i] == "--over-disk") {
+            options.overDiskWork = fs::absolute(value);
         } else {
             usage();
         }
