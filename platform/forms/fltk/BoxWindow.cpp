@@ -18,10 +18,12 @@ constexpr int kIconSize = 32;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kButtonGap = 6;
-constexpr int kTitleRoom = 64;  // the title bar's buttons beside the caption
+// Beside the caption: a window manager's icon and buttons, whatever the
+// box asks of it, and its title font, larger than the box's.
+constexpr int kTitleRoom = 140;
 
 FontChoice boxFont() { return chooseFont("MS Sans Serif", -12, false, false, false); }
-FontChoice captionFont() { return chooseFont("MS Sans Serif", -12, true, false, false); }
+FontChoice captionFont() { return chooseFont("MS Sans Serif", -13, true, false, false); }
 
 void drawIcon(int icon, int x, int y) {
     const FontChoice font = chooseFont("MS Sans Serif", -24, true, false, false);

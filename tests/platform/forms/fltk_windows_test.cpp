@@ -194,6 +194,30 @@ TEST_F(FltkTest, QueuedClickActsOnWhatTheClickBeforeItDid) {
     EXPECT_EQ(page->ShowModal(), 1);
 }
 
+// A click that reaches a page before the page is drawn was made on what the
+// screen showed before it (the page it replaces): it goes, and the page
+// waits for a click made on it.
+TEST_F(FltkTest, AClickBeforeThePageIsDrawnDoesNotActOnIt) {
+    forms::fltk::FltkDisplay& shown = useRealWindows();
+    auto* page = new FramePage(Application, "frmConfirm", true);
+    // While the window is put on the screen, before it is drawn: two clicks
+    // on Next.
+    std::function<void()> early = [&] {
+        ASSERT_TRUE(shown.puttingOnScreen());
+        for (int i = 0; i < 2; ++i) queueClickOn(widgetOf(*page->cmdNext));
+        XSync(fl_display, False);
+    };
+    page->OnShow = [&](TObject*) {
+        Fl::add_timeout(0.0, [](void* step) { (*static_cast<std::function<void()>*>(step))(); }, &early);
+    };
+    page->ActiveControl = page->cmdNext;
+    whenShown({[&] {
+        EXPECT_EQ(shown.postedInput(), 0u);
+        clickOn(widgetOf(*page->cmdCancel));
+    }});
+    EXPECT_EQ(page->ShowModal(), -1000);
+}
+
 // ----------------------------------------------------------- message box
 struct BoxCase {
     int style;
