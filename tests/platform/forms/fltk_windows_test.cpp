@@ -218,6 +218,37 @@ TEST_F(FltkTest, AClickBeforeThePageIsDrawnDoesNotActOnIt) {
     EXPECT_EQ(page->ShowModal(), -1000);
 }
 
+// The rich-text view shows that it has the focus: a caret at the start of
+// its text.
+TEST_F(FltkTest, TheRichTextViewShowsItsFocusByACaret) {
+    useRealWindows();
+    auto* page = new FramePage(Application, "frmTypSelect", true);
+    auto* rich = page->place<TRichEdit>(page, "rtfHelp", 180, 303, 481, 129);
+    rich->Lines->Add("   drei Blanks vorn");
+    // Dark pixels in the column of the caret, along the first line.
+    const auto caretInk = [&] {
+        const forms::Picture shot = capture(windowOf(*page));
+        int dark = 0;
+        for (int y = rich->Top + 3; y < rich->Top + 14; ++y) {
+            const unsigned char* pixel = &shot.rgb[(static_cast<std::size_t>(y) * shot.width + rich->Left + 4) * 3];
+            dark += pixel[0] < 100 && pixel[1] < 100 && pixel[2] < 100;
+        }
+        return dark;
+    };
+    int unfocused = -1, focused = -1;
+    whenShown({[&] {
+                   unfocused = caretInk();
+                   clickOn(widgetOf(*rich));
+               },
+               [&] {
+                   focused = caretInk();
+                   clickOn(widgetOf(*page->cmdCancel));
+               }});
+    EXPECT_EQ(page->ShowModal(), -1000);
+    EXPECT_EQ(unfocused, 0);
+    EXPECT_GE(focused, 8);
+}
+
 // ----------------------------------------------------------- message box
 struct BoxCase {
     int style;
