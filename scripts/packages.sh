@@ -31,7 +31,8 @@ need_source_packages() {
 # windows, and strace for the test that sees the flushes.
 BUILD_PACKAGES="build-essential cmake libgtest-dev libfltk1.3-dev libjpeg-dev libpng-dev fonts-dejavu-core fonts-liberation xvfb xauth xdotool openbox x11-utils liblnk-utils strace"
 # The cross toolchain for the Windows programs, dpkg-dev to unpack the
-# libjpeg-turbo source package, Wine to run them, and file to check pictures.
-WINDOWS_PACKAGES="g++-mingw-w64-x86-64 dpkg-dev wine wine64 file"
+# libjpeg-turbo source package, Wine to run them, file and ImageMagick to
+# check pictures.
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64 dpkg-dev wine wine64 file imagemagick"
 # clang and its libFuzzer runtime for the fuzz targets.
 FUZZ_PACKAGES="clang libclang-rt-dev"
