@@ -176,7 +176,7 @@ std::unique_ptr<File> openItem(const Ini& ini, const Item& item, OpenMode mode) 
     if (mode != OpenMode::Read) {
         if (!mayWrite(ini, item) || !markWritten(item)) return nullptr;
     }
-    if (mode == OpenMode::Create || mode == OpenMode::Append) noteFileChange();
+    if (mode == OpenMode::Create || (mode == OpenMode::Append && !item.exists)) noteFileChange();
     FILE* f = std::fopen(item.path.host.c_str(), streamMode(mode));
     if (!f) {
         fail(errnoCode(errno));
