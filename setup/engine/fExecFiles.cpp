@@ -322,7 +322,7 @@ private:
     void InstallMissing(const Member& member) {
         if (member.flags.OverwriteRule() == owOnlyExisting) return;
         Log("Datei wird kopiert, Zieldatei nicht vorhanden");
-        if (!win::copyFile(WorkFile(), member.target, false))
+        if (!CopyFileReplacing(WorkFile(), member.target))
             FatalEnd("Fehler beim Kopieren der Datei <" + member.target + ">, Abbruch !",
                      {"Fehler beim Kopieren der Datei, Abbruch !"});
         AddUninstallLine("#FILE#" + member.target);
@@ -358,7 +358,7 @@ private:
         MakeDirectory(backupDir, true);
         if (!FileExists(backupDir + "readme.txt")) WriteBackupNote(backupDir);
         Log("Die Datei <" + member.target + "> wird nach <" + backupDir + "> gesichert");
-        if (!win::copyFile(member.target, backupDir + member.storedName, false))
+        if (!CopyFileReplacing(member.target, backupDir + member.storedName))
             FatalEnd("Datei <" + member.target + "> konnte nicht gesichert werden, Abbruch !",
                      {"Fehler beim Sichern der Datei, Abbruch !"});
         AddUninstallLine("#FILE#" + backupDir + member.storedName);

@@ -144,6 +144,12 @@ std::string programPathOf(const Ini& ini);
 // The local time at which the machine's clock starts.
 FileTime clockStartOf(const Ini& ini);
 
+// Called before each file change the layer makes on the host (a creation, a
+// write, a rename, a deletion, an attribute or time change, a journal line):
+// the process ends at once (SIGKILL) instead of making the change that
+// [Machine] KillAtChange numbers, counted from the machine's load.
+void noteFileChange();
+
 // ------------------------------------------------------------------ state
 // A path split into its drive (0 for a host path) and its components, "." and
 // ".." already folded.
@@ -163,6 +169,7 @@ struct State {
     long long tickStart = 0;  // the clock at start, from machine.ini
     FileTime clockStart = 0;
     uint64_t lastSequence = 0;
+    uint64_t fileChanges = 0;  // made since the load
     bool virtualTime = true;
     std::vector<std::string> commandLine;
     bool shutdownPrivilegeEnabled = false;  // in the process token
