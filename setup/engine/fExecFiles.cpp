@@ -187,11 +187,10 @@ std::string ChooseBackupDir(const std::string& groupDir, const std::string& pref
 void WriteBackupNote(const std::string& backupDir) {
     TStringList note;
     note.Add("Quandrel Sicherheitskopie vom: " + DateTimeToStr(Now()));
-    try {
-        note.SaveToFile(backupDir + "readme.txt");
-    } catch (const Exception&) {
-        // The copy that follows fails the same way and ends the run.
-    }
+    // Whole or not there, as the next run only asks whether it is there.  A
+    // failure needs no word: the copy that follows fails the same way and
+    // ends the run.
+    SaveListReplacing(note, backupDir + "readme.txt");
 }
 
 // Runs the file groups of one executor run.
