@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -783,7 +784,10 @@ TEST_F(Exec, EveryFileReplacedOverAnEarlierInstallationIsFlushedFirst) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(machineDir))
         if (entry.is_regular_file()) before.insert(entry.path().string());
     const std::string trace = machineDir + "/strace.txt";
-    runUnder = {strace, "-f", "-y", "-s", "4096", "-o", trace, "-e",
+    // The leak checker cannot run under a tracer.
+    const char* const asan = std::getenv("ASAN_OPTIONS");
+    runUnder = {"/usr/bin/env", "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0",
+                strace,         "-f", "-y", "-s", "4096", "-o", trace, "-e",
                 "trace=openat,rename,renameat,renameat2,unlink,unlinkat,fsync,fdatasync"};
     const SetupResult r = install(kParameters);
     ASSERT_EQ(r.exitCode, 0) << r.err << r.transcript;
