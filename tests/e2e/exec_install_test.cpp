@@ -787,8 +787,8 @@ TEST_F(Exec, EveryFileReplacedOverAnEarlierInstallationIsFlushedFirst) {
     // The leak checker cannot run under a tracer.
     const char* const asan = std::getenv("ASAN_OPTIONS");
     runUnder = {"/usr/bin/env", "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0",
-                strace,         "-f", "-y", "-s", "4096", "-o", trace, "-e",
-                "trace=openat,rename,renameat,renameat2,unlink,unlinkat,fsync,fdatasync"};
+                strace, "-f", "-y", "-s", "4096", "-o", trace,
+                "-e", "trace=openat,rename,renameat,renameat2,unlink,unlinkat,fsync,fdatasync"};
     const SetupResult r = install(kParameters);
     ASSERT_EQ(r.exitCode, 0) << r.err << r.transcript;
     ASSERT_EQ(content("C:\\Prg\\A.DAT"), "daten 2");
