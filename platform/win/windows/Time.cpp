@@ -1,5 +1,6 @@
 // File times and their local and MS-DOS forms.  Local time is the system's
 // time zone with the bias in force now, as FileTimeToLocalFileTime has it.
+#include "KeptCopy.h"
 #include "Native.h"
 
 namespace win {
@@ -17,6 +18,13 @@ FileTime fromFiletime(const FILETIME& time) {
 }
 
 }  // namespace native
+
+// The clock Windows stamps files with.
+FileTime fileClockNow() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return native::fromFiletime(now);
+}
 
 FileTime fileTimeToLocal(FileTime utc) {
     const FILETIME in = native::toFiletime(utc);

@@ -1,0 +1,29 @@
+// A small file system whose file times have whole seconds (ext4 with 128-byte
+// inodes), loop-mounted for the life of the object, so that tests can put a
+// machine where a rewrite within the second keeps the file's time.  Mounting
+// needs root and a loop device; where that fails, mounted() is false and why()
+// says so.
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+class WholeSecondVolume {
+public:
+    WholeSecondVolume();
+    ~WholeSecondVolume();  // unmounts and removes the image
+    WholeSecondVolume(const WholeSecondVolume&) = delete;
+    WholeSecondVolume& operator=(const WholeSecondVolume&) = delete;
+
+    bool mounted() const { return why_.empty(); }
+    const std::string& why() const { return why_; }
+    // The mounted file system's root.
+    std::string folder() const { return base_ + "/mounted"; }
+
+private:
+    std::string base_;
+    std::string why_;
+};
+
+}  // namespace testsupport
