@@ -44,6 +44,11 @@ protected:
     void putFile(const std::string& windowsPath, const std::string& content) const;
     // A program the machine declares ("#machine-program" and its words).
     void putDeclaredProgram(const std::string& windowsPath, const std::string& words) const;
+    // A host program that rewrites a file of the machine folder in place by a
+    // sed expression and gives it back its time, as a rewrite within the
+    // second of its last write leaves it where file times have whole seconds.
+    void putRewritingProgram(const std::string& windowsPath, const std::string& machineFile,
+                             const std::string& sedExpression) const;
     void makeDir(const std::string& windowsPath) const;
     bool exists(const std::string& windowsPath) const;
 

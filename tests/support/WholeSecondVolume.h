@@ -5,6 +5,8 @@
 // says so.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 namespace testsupport {
@@ -24,6 +26,21 @@ public:
 private:
     std::string base_;
     std::string why_;
+};
+
+// A machine test whose machine folder is on a WholeSecondVolume, skipped
+// where none can be mounted.
+template <class MachineFixture>
+class OnWholeSeconds : public MachineFixture {
+protected:
+    void SetUp() override {
+        if (!volume_.mounted()) GTEST_SKIP() << volume_.why();
+        MachineFixture::SetUp();
+    }
+    std::string machinesFolder() const override { return volume_.folder(); }
+
+private:
+    WholeSecondVolume volume_;
 };
 
 }  // namespace testsupport
