@@ -4,8 +4,6 @@
 // member during the space calculation.
 #include "wizard_fixture.h"
 
-#include "WholeSecondVolume.h"
-
 #include <algorithm>
 #include <filesystem>
 
@@ -187,10 +185,9 @@ TEST_F(Directories, CancelInTheProgramSpaceCheckShowsTheDirectoryPageAgain) {
 // Where file times have whole seconds, the start program takes drive C:'s
 // space by rewriting machine.ini within the second of its last write: the
 // file keeps its size and its time.  The space check sees what is left.
-class DirectoriesOnWholeSeconds : public testsupport::OnWholeSeconds<Directories> {};
+class DirectoriesOnWholeSeconds : public OnWholeSeconds<Directories> {};
 
 TEST_F(DirectoriesOnWholeSeconds, TheSpaceCheckSeesTheSpaceTheStartProgramLeft) {
-    SKIP_ON_WINE("the emulated machine's machine.ini");
     Description d;
     d.groups = {FileGroup{"<PROGRAM_DIR>", "1", {9000}, ""}};
     d.options = "PrgStart=<SETUP_DIR>prep.exe\n";

@@ -8,7 +8,6 @@
 #include "SplitWriter.h"
 #include "Machine.h"
 #include "Win.h"
-#include "WholeSecondVolume.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -210,10 +209,9 @@ TEST_F(Finish, MissingRebootProgramIsOnlyLogged) {
 // registry within the second of setup's last write of it: the file keeps its
 // size and its time.  Setup's next write, the reboot program's entry, keeps
 // the program's change.
-class FinishOnWholeSeconds : public testsupport::OnWholeSeconds<Finish> {};
+class FinishOnWholeSeconds : public OnWholeSeconds<Finish> {};
 
 TEST_F(FinishOnWholeSeconds, TheRebootProgramsEntryKeepsWhatTheFinalProgramWroteIntoTheRegistry) {
-    SKIP_ON_WINE("the emulated machine's registry file");
     Description d = StandardDescription();
     d.options = "PrgStop=<WINDOWS_DIR>fertig.exe\nPrgReboot=<WINDOWS_DIR>nachstart.exe\n";
     putDescription(d);

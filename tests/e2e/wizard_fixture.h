@@ -5,6 +5,7 @@
 #pragma once
 
 #include "SetupRun.h"
+#include "WholeSecondVolume.h"
 
 #include <cstdint>
 #include <string>
@@ -58,6 +59,17 @@ protected:
     std::vector<std::string> stateLines(const std::string& logPath) const;
     std::vector<Numbered> journal() const;
     std::string registry() const;
+};
+
+// A wizard test on a file system whose file times have whole seconds, of the
+// emulated machine's own files (not under Wine).
+template <class Fixture>
+class OnWholeSeconds : public testsupport::OnWholeSeconds<Fixture> {
+protected:
+    void SetUp() override {
+        SKIP_ON_WINE("the emulated machine's own files");
+        testsupport::OnWholeSeconds<Fixture>::SetUp();
+    }
 };
 
 std::vector<Numbered> TranscriptLines(const SetupResult& result);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace testsupport {
@@ -34,13 +35,14 @@ template <class MachineFixture>
 class OnWholeSeconds : public MachineFixture {
 protected:
     void SetUp() override {
-        if (!volume_.mounted()) GTEST_SKIP() << volume_.why();
+        volume_.emplace();
+        if (!volume_->mounted()) GTEST_SKIP() << volume_->why();
         MachineFixture::SetUp();
     }
-    std::string machinesFolder() const override { return volume_.folder(); }
+    std::string machinesFolder() const override { return volume_->folder(); }
 
 private:
-    WholeSecondVolume volume_;
+    std::optional<WholeSecondVolume> volume_;
 };
 
 }  // namespace testsupport
