@@ -86,7 +86,6 @@ private:
     }
     // A stamp of one's own write is as recent as stamps come.
     bool afterWrite(bool written) {
-        stamp_ = Files::stamp(file_);
         vouched_ = false;
         if (!written) bytes_.reset();
         return written;

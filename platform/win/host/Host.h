@@ -57,7 +57,7 @@ struct FileStamp {
     bool operator==(const FileStamp& other) const;
 };
 FileStamp stampOf(const std::string& hostFile);
-// How many times the machine was loaded (machine::reload() forgets what is kept).
+// How often the machine was loaded (machine::reload() forgets what is kept).
 uint64_t machineLoads();
 
 // How KeptCopy looks at a machine file: a missing or unreadable one is empty.
