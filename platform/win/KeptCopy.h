@@ -19,20 +19,21 @@
 
 namespace win {
 
-// The clock the file system stamps files with (the machine's clock may run
-// on its own).
+// The earliest time the file system may stamp a write made from now on with
+// (the machine's clock may run on its own).
 FileTime fileClockNow();
 
 // Whether every write from `readFrom` on gives the file another last-write
 // time than `lastWrite` (nullopt: the file was missing, and making it is seen).
+// A time that ends in zeros may come from a file system that keeps no finer
+// times: whole seconds (FAT steps by two), hundredths (exFAT), ...
 inline bool settledBefore(std::optional<FileTime> lastWrite, FileTime readFrom) {
     constexpr FileTime kSecond = 10'000'000;
-    // A file system takes its times from a clock that moves in ticks of up to
-    // this much, behind the one read here.
-    constexpr FileTime kClockTick = kSecond / 50;
     if (!lastWrite) return true;
-    const FileTime step = *lastWrite % kSecond == 0 ? 2 * kSecond : 1;
-    return *lastWrite + step + kClockTick <= readFrom;
+    FileTime step = 1;
+    while (step < kSecond && *lastWrite % (step * 10) == 0) step *= 10;
+    if (step == kSecond) step *= 2;
+    return *lastWrite + step <= readFrom;
 }
 
 // `Files` says how to look at a file: `Stamp stamp(file)`, comparable with ==;

@@ -5,7 +5,7 @@
 
 namespace win {
 
-// The clock the kernel stamps files with.
+// The kernel stamps files with this clock (or a finer one, never behind it).
 FileTime fileClockNow() {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME_COARSE, &now);

@@ -19,11 +19,13 @@ FileTime fromFiletime(const FILETIME& time) {
 
 }  // namespace native
 
-// The clock Windows stamps files with.
+// Windows stamps files with the system time as of its last clock tick; under
+// Wine the host's file system does, while the system time is read exactly.
 FileTime fileClockNow() {
+    constexpr FileTime kClockTick = 200'000;  // 20 ms, more than either's
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
-    return native::fromFiletime(now);
+    return native::fromFiletime(now) - kClockTick;
 }
 
 FileTime fileTimeToLocal(FileTime utc) {
