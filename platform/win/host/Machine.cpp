@@ -164,7 +164,7 @@ struct Ini::Sections {
 
 Ini Ini::now() {
     static KeptFile<std::shared_ptr<const Sections>> kept(
-        [](const std::string& hostFile) { return Sections::parse(readMachineText(hostFile)); });
+        [](const std::string& bytes) { return Sections::parse(toCp1252(bytes)); });
     Ini ini;
     ini.sections_ = kept.current(machineFolder() + "/machine.ini");
     return ini;
