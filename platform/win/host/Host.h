@@ -3,6 +3,7 @@
 // records (attributes, in-use marks, faults).
 #pragma once
 
+#include "KeptCopy.h"
 #include "Win.h"
 
 #include <array>
@@ -61,59 +62,34 @@ struct FileStamp {
     bool operator==(const FileStamp& other) const;
 };
 FileStamp stampOf(const std::string& hostFile);
-// Whether a file of that stamp, read from `readFrom` on, may be taken as
-// read: a file written in the clock tick in which its reading began may be
-// written again within the tick, keeping the stamp.
-bool settledBefore(const FileStamp& stamp, const timespec& readFrom);
-// The clock the file system stamps files with.
-timespec fileClockNow();
 // How often the machine was loaded (machine::reload() forgets what is kept).
 uint64_t machineLoads();
 
-// A machine file kept in memory as parsed: read once, then used again while
-// the file's stamp stays the same, so that a change by anyone else (a test, a
-// child program, a person) is still seen.  The layer's own changes are made
-// in memory and written through at once (wrote()).
-template <class Content>
-class KeptFile {
-public:
-    using Load = Content (*)(const std::string& hostFile);
-    explicit KeptFile(Load load) : read_(load) {}
+// How KeptCopy looks at a machine file: a missing or unreadable one is empty.
+struct MachineFiles {
+    static FileStamp stamp(const std::string& hostFile) { return stampOf(hostFile); }
+    static std::optional<FileTime> lastWrite(const FileStamp& stamp);
+    static std::optional<std::string> read(const std::string& hostFile, const FileStamp&) {
+        return readHostBytes(hostFile);
+    }
+};
 
-    // The file's content now.
+// A machine file kept in memory as parsed from its bytes, so that a change by
+// anyone else (a test, a child program, a person) is still seen.  The layer's
+// own changes are made in memory and written through at once (wrote()).
+template <class Content>
+class KeptFile : public KeptCopy<MachineFiles, Content> {
+public:
+    using KeptCopy<MachineFiles, Content>::KeptCopy;
+
     Content& current(const std::string& hostFile) {
-        if (hostFile != file_ || !trusted_ || loads_ != machineLoads() || !(stampOf(hostFile) == stamp_))
-            load(hostFile);
-        return content_;
+        if (loads_ != machineLoads()) this->forget();
+        loads_ = machineLoads();
+        return KeptCopy<MachineFiles, Content>::current(hostFile);
     }
-    // After a change of the kept content was written to the file: the content
-    // is the file's.  A failed write leaves the file as it was, and what is kept
-    // is read again from the file next time.  Returns `written`.
-    bool wrote(bool written) {
-        stamp_ = stampOf(file_);
-        trusted_ = written;
-        return written;
-    }
-    // What is kept, as the last current() gave it, and the file it came from.
-    const Content& held() const { return content_; }
-    const std::string& file() const { return file_; }
 
 private:
-    void load(const std::string& hostFile) {
-        const timespec started = fileClockNow();
-        loads_ = machineLoads();
-        file_ = hostFile;
-        stamp_ = stampOf(hostFile);
-        content_ = read_(hostFile);
-        trusted_ = stampOf(hostFile) == stamp_ && settledBefore(stamp_, started);
-    }
-
-    Load read_;
     uint64_t loads_ = 0;
-    std::string file_;
-    FileStamp stamp_;
-    bool trusted_ = false;
-    Content content_{};
 };
 
 // ------------------------------------------------------------ machine.ini
@@ -144,6 +120,12 @@ std::string programPathOf(const Ini& ini);
 // The local time at which the machine's clock starts.
 FileTime clockStartOf(const Ini& ini);
 
+// Called before each file change the layer makes on the host (a creation, a
+// write, a rename, a deletion, an attribute or time change, a journal line):
+// the process ends at once (SIGKILL) instead of making the change that
+// [Machine] KillAtChange numbers, counted from the machine's load.
+void noteFileChange();
+
 // ------------------------------------------------------------------ state
 // A path split into its drive (0 for a host path) and its components, "." and
 // ".." already folded.
@@ -163,6 +145,7 @@ struct State {
     long long tickStart = 0;  // the clock at start, from machine.ini
     FileTime clockStart = 0;
     uint64_t lastSequence = 0;
+    uint64_t fileChanges = 0;  // made since the load
     bool virtualTime = true;
     std::vector<std::string> commandLine;
     bool shutdownPrivilegeEnabled = false;  // in the process token
