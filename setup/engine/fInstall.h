@@ -87,6 +87,7 @@ public:
 
     // The log file every line of this installation goes to.
     std::string LogFile() const { return m_sTempDir + "INSTALL.LOG"; }
+    void Log(const std::string& text) const;
 
 private:
     void CreateDesign();
@@ -129,7 +130,6 @@ private:
     // A program value: its directory token resolved, then the file.
     std::string ProgramFromValue(const std::string& value) const;
     std::string TitledCaption(const char* suffix) const;
-    void Log(const std::string& text) const;
 
     // The handler's working state, kept for the wizard that follows start-up.
     std::unique_ptr<TStringList> pclSetupUninstallList;
