@@ -230,6 +230,19 @@ private:
 
 extern TApplication* Application;
 
+// A control of a form design, owned by the parent's form.
+template <class T>
+T* PlaceControl(TWinControl* parent, const std::string& name, int left, int top, int width, int height) {
+    T* control = new T(parent->ParentForm());
+    control->Name = name;
+    control->Left = left;
+    control->Top = top;
+    control->Width = width;
+    control->Height = height;
+    control->SetParent(parent);
+    return control;
+}
+
 // The class library's simple message dialog.
 void ShowMessage(const std::string& text);
 

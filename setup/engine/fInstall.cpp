@@ -243,22 +243,26 @@ void TfrmInstall::LoadUninstallRecord() {
     FatalEnd(text, LogFile(), {text});
 }
 
+void CreateForms() {
+    Application->CreateForm(frmInstall);
+    Application->CreateForm(frmTypSelect);
+    Application->CreateForm(frmDirSelect);
+    Application->CreateForm(frmNetDirSelect);
+    Application->CreateForm(frmExecInstall);
+    Application->CreateForm(frmConfirm);
+    Application->CreateForm(frmLicence);
+    Application->CreateForm(frmCalcSpace);
+    Application->CreateForm(frmUserDir);
+    Application->CreateForm(frmSetVar);
+    Application->CreateForm(frmPrepare);
+}
+
 int WinMain() {
     LzwSetStackOverflowHandler(ShowStackOverflow);
     try {
         Application->Initialize();
         Application->Title = "Setup";
-        Application->CreateForm(frmInstall);
-        Application->CreateForm(frmTypSelect);
-        Application->CreateForm(frmDirSelect);
-        Application->CreateForm(frmNetDirSelect);
-        Application->CreateForm(frmExecInstall);
-        Application->CreateForm(frmConfirm);
-        Application->CreateForm(frmLicence);
-        Application->CreateForm(frmCalcSpace);
-        Application->CreateForm(frmUserDir);
-        Application->CreateForm(frmSetVar);
-        Application->CreateForm(frmPrepare);
+        CreateForms();
         Application->Run();
     } catch (const Exception& e) {
         Application->ShowException(e);

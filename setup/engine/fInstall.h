@@ -161,5 +161,7 @@ std::string StripKillSubDir(TfrmInstall& form, const std::string& dir);
 // The first local fixed drive's directory X:\path that exists, or "".
 std::string FindDirOnFixedDrives(const std::string& path);
 
+// The program's forms, the main form first.
+void CreateForms();
 // Builds the application and its forms and runs the message loop.
 int WinMain();
