@@ -1,5 +1,12 @@
 // Unit fInstall: the program entry, the main form and the installation's
 // start timer, which carries the whole installation from start-up to the end.
+//
+// fInstall.cpp          the form design, start-up, CreateForms, WinMain
+// fInstallSetupAll.cpp  ReadSetupDescription
+// fInstallSpace.cpp     ResolveDirPlaceholder, CalcRequiredSpace, StripKillSubDir,
+//                       FindDirOnFixedDrives
+// fInstallWizard.cpp    the wizard's steps, the space checks, the start, final
+//                       and reboot programs, the finish and the log's keeping
 #pragma once
 
 #include "Classes.h"
