@@ -34,7 +34,7 @@ private:
     std::unique_ptr<win::File> file_;
 };
 
-class LayerHost : public SplHost {
+class LayerFiles : public SplFiles {
 public:
     std::unique_ptr<SplVolume> openVolume(const std::string& path) override {
         auto file = win::openFile(path, win::OpenMode::Read);
@@ -69,8 +69,8 @@ public:
 
 SplResult AssembleSplitVolumes(const std::string& sourceDir, const std::string& destinationDir,
                                const ProgressCallback& progress) {
-    LayerHost host;
-    return SplJoinVolumes(host, sourceDir, destinationDir, progress);
+    LayerFiles files;
+    return SplJoinVolumes(files, sourceDir, destinationDir, progress);
 }
 
 std::string SplResultLine(SplResult result) {

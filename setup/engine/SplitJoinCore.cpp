@@ -28,26 +28,26 @@ enum class Opened { Yes, Missing, Unreadable };
 // read from it so far.
 class Join {
 public:
-    Join(SplHost& host, const std::string& sourceDir, const std::string& destinationDir,
+    Join(SplFiles& files, const std::string& sourceDir, const std::string& destinationDir,
          const ProgressCallback& progress)
-        : host_(host),
+        : files_(files),
           sourceDir_(WithoutTrailingBackslashes(sourceDir)),
           destinationDir_(WithoutTrailingBackslashes(destinationDir)),
           progress_(progress) {}
 
     SplResult run() {
         if (open(1) != Opened::Yes) {
-            host_.failing(kSplFirstVolumeMissing);
+            files_.failing(kSplFirstVolumeMissing);
             return kSplFirstVolumeMissing;
         }
         report(0);
-        host_.reading(volumePath_);
+        files_.reading(volumePath_);
         for (;;) {
             if (volume_->exhausted()) {
                 const Opened next = open(number_ + 1);
                 if (next == Opened::Missing) break;
                 if (next == Opened::Unreadable) return fail(kSplReadFailed);
-                host_.reading(volumePath_);
+                files_.reading(volumePath_);
             }
             const SplResult result = member();
             if (result < 0) return fail(result);
@@ -63,9 +63,9 @@ private:
         volumePath_ = SplVolumePath(sourceDir_, number);
         count_ = 0;
         if (volumePath_.size() > kSplMaxPath) return Opened::Missing;
-        volume_ = host_.openVolume(volumePath_);
+        volume_ = files_.openVolume(volumePath_);
         if (volume_) return Opened::Yes;
-        return host_.volumeExists(volumePath_) ? Opened::Unreadable : Opened::Missing;
+        return files_.volumeExists(volumePath_) ? Opened::Unreadable : Opened::Missing;
     }
 
     SplResult member() {
@@ -76,22 +76,22 @@ private:
         SplMemberHeader header;
         // A name that is no plain file name would lead out of the destination
         // directory.
-        if (!SplParseHeader(bytes, header) || !host_.isPlainFileName(header.m_sFileName))
+        if (!SplParseHeader(bytes, header) || !files_.isPlainFileName(header.m_sFileName))
             return kSplHeaderCorrupt;
         const std::string path = destinationDir_ + "\\" + header.m_sFileName;
         std::unique_ptr<SplOutput> output;
-        if (path.size() <= kSplMaxPath) output = host_.createOutput(path);
+        if (path.size() <= kSplMaxPath) output = files_.createOutput(path);
         if (!output) return kSplCannotCreate;
-        host_.writing(path);
+        files_.writing(path);
         // A length of 0 or less is an empty file.
         SplResult result = copy(*output, std::max<int32_t>(header.m_nLength, 0));
         if (!output->close() && result == 0) result = kSplWriteFailed;
         output.reset();
         if (result < 0) {
-            host_.deleteOutput(path);
+            files_.deleteOutput(path);
             return result;
         }
-        host_.stampOutput(path, header);
+        files_.stampOutput(path, header);
         return 0;
     }
 
@@ -103,7 +103,7 @@ private:
                 const Opened next = open(number_ + 1);
                 if (next == Opened::Missing) return kSplVolumeMissing;
                 if (next == Opened::Unreadable) return kSplReadFailed;
-                host_.reading(volumePath_);
+                files_.reading(volumePath_);
             }
             const std::size_t wanted = std::size_t(std::min<uint64_t>(remaining, sizeof buffer_));
             const std::size_t got = volume_->read(buffer_, wanted);
@@ -119,7 +119,7 @@ private:
 
     SplResult fail(SplResult result) {
         volume_.reset();
-        host_.failing(result);
+        files_.failing(result);
         report(100);
         return result;
     }
@@ -130,7 +130,7 @@ private:
         if (progress_) progress_(value);
     }
 
-    SplHost& host_;
+    SplFiles& files_;
     const std::string sourceDir_;
     const std::string destinationDir_;
     const ProgressCallback& progress_;
@@ -162,7 +162,7 @@ std::string SplVolumePath(const std::string& directory, int number) {
     return directory + "\\DISK" + (digits.size() < 2 ? "0" : "") + digits + ".SPL";
 }
 
-SplResult SplJoinVolumes(SplHost& host, const std::string& sourceDir, const std::string& destinationDir,
+SplResult SplJoinVolumes(SplFiles& files, const std::string& sourceDir, const std::string& destinationDir,
                          const ProgressCallback& progress) {
-    return Join(host, sourceDir, destinationDir, progress).run();
+    return Join(files, sourceDir, destinationDir, progress).run();
 }

@@ -73,9 +73,9 @@ private:
 
 const std::string kDestination = "C:\\OUT";
 
-class MemoryHost : public SplHost {
+class MemoryFiles : public SplFiles {
 public:
-    MemoryHost(std::vector<std::string> volumes, std::size_t writeBudget, Faults faults)
+    MemoryFiles(std::vector<std::string> volumes, std::size_t writeBudget, Faults faults)
         : volumes_(std::move(volumes)), budget_(writeBudget), faults_(faults) {}
 
     std::unique_ptr<SplVolume> openVolume(const std::string& path) override {
@@ -163,19 +163,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     if (count > 0) volumes.push_back(stream.substr(at));
 
-    MemoryHost host(volumes, budget == 0 ? SIZE_MAX : budget, faults);
+    MemoryFiles memory(volumes, budget == 0 ? SIZE_MAX : budget, faults);
     std::vector<int> progress;
-    const SplResult result = SplJoinVolumes(host, "E:\\", kDestination + "\\\\", [&](int p) { progress.push_back(p); });
+    const SplResult result =
+        SplJoinVolumes(memory, "E:\\", kDestination + "\\\\", [&](int p) { progress.push_back(p); });
 
     if (result == 0 || result == 1 || result < kSplReadFailed) std::abort();
-    if (result >= 2 && (result != int(volumes.size()) + 1 || host.failures != 0)) std::abort();
-    if (result < 0 && host.failures != 1) std::abort();
+    if (result >= 2 && (result != int(volumes.size()) + 1 || memory.failures != 0)) std::abort();
+    if (result < 0 && memory.failures != 1) std::abort();
     if (result == kSplFirstVolumeMissing) {
         if ((count != 0 && faults.unopenable != 1) || !progress.empty()) std::abort();
     } else if (progress.size() < 2 || progress.front() != 0 || progress.back() != 100) {
         std::abort();
     }
-    for (const auto& [path, file] : host.files) {
+    for (const auto& [path, file] : memory.files) {
         // A length of 0 or less is an empty file.
         const std::size_t expected = file.length > 0 ? std::size_t(file.length) : 0;
         if (file.open || !file.stamped || file.data.size() != expected) std::abort();
