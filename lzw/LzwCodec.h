@@ -1,7 +1,7 @@
 // The "OWN_LZW" member format without any file access: the header record, the
 // code stream decoder on a byte source and sink, and the packer's slot search
-// and code writer.  Nothing here touches the layer, so the fuzz target links
-// this alone.
+// and code writer.  Nothing here touches a file (only the layer's memory for
+// a large window), so the fuzz targets link this with the layer's memory alone.
 #pragma once
 
 #include <array>
