@@ -187,15 +187,15 @@ void WriteBackupNote(const std::string& backupDir) {
 // Runs the file groups of one executor run.
 class FileGroupRun {
 public:
-    FileGroupRun(TfrmExecInstall& page, ExecRunLists& lists) : page_(page), lists_(lists) {}
+    FileGroupRun(TfrmExecInstall& page, ExecRunLists& lists) : m_page(page), m_lists(lists) {}
 
     void Run() {
-        page_.pbAll->SetPosition(0);
-        page_.pbAll->SetMax(0);
+        m_page.pbAll->SetPosition(0);
+        m_page.pbAll->SetMax(0);
         TStringList& groups = *frmInstall->m_pclFileGroups;
         for (int g = 0; g < groups.Count(); ++g) {
             if (IsSelected(g))
-                page_.pbAll->SetMax(page_.pbAll->Max() + MembersOf(g).Count());
+                m_page.pbAll->SetMax(m_page.pbAll->Max() + MembersOf(g).Count());
             else
                 frmInstall->Log("Dateigruppe wird nicht installiert");
         }
@@ -239,14 +239,14 @@ private:
 
     // Once per run, in the first program directory.
     void DeleteOldProgramFiles(const std::string& groupDir) {
-        if (!deleteListPending_ || groupDir.find("\\prg\\") == std::string::npos) return;
-        deleteListPending_ = false;
+        if (!m_deleteListPending || groupDir.find("\\prg\\") == std::string::npos) return;
+        m_deleteListPending = false;
         for (const char* name : PrgDirDeleteList) DeleteFile(groupDir + name);
     }
 
     void InstallMember(const std::string& groupDir, TStrings& members, int i) {
-        page_.pbAll->StepIt();
-        page_.pbAll->Repaint();
+        m_page.pbAll->StepIt();
+        m_page.pbAll->Repaint();
         frmInstall->Log("Lösche Datei: " + WorkFile());
         // The previous member left its own attributes on the work file: a
         // read-only one would block this member's expansion.
@@ -270,14 +270,14 @@ private:
         frmInstall->Log("Neue Datei: " + member.target);
 
         if (member.extension == ".ENV") {
-            EvaluateEnvFile(member.storedName, *lists_.pclEnvironment);
+            EvaluateEnvFile(member.storedName, *m_lists.pclEnvironment);
             return;
         }
         if (member.extension == ".IPA") {
             EvaluateIpaFile(member.target, member.storedName);
             return;
         }
-        if (OneOf(member.extension, {".TTF", ".FON"})) lists_.pclFonts->Add(member.target);
+        if (OneOf(member.extension, {".TTF", ".FON"})) m_lists.pclFonts->Add(member.target);
         CreateShortcuts(member);
         IncSharedDllCount(member.target);
         if (FileExists(member.target))
@@ -317,7 +317,7 @@ private:
                      frmInstall->LogFile(), {"Fehler beim Kopieren der Datei, Abbruch !"});
         AddUninstallLine("#FILE#" + member.target);
         win::setFileAttributes(member.target, member.header.m_nAttributes);
-        AddIfOleServer(member, *lists_.pclOleNow);
+        AddIfOleServer(member, *m_lists.pclOleNow);
     }
 
     void InstallOverExisting(const std::string& groupDir, const Member& member) {
@@ -328,14 +328,14 @@ private:
         frmInstall->Log("Datei wird kopiert");
         if (CopyFileReplacing(WorkFile(), member.target)) {
             win::setFileAttributes(member.target, member.header.m_nAttributes);
-            AddIfOleServer(member, *lists_.pclOleNow);
+            AddIfOleServer(member, *m_lists.pclOleNow);
         } else {
             frmInstall->Log("Kopiervorgang verweigert, Aufgabe wird Boot-Mechanismus übergeben");
             if (!ReplaceOnReboot(WorkFile(), member.target))
                 FatalEnd("Datei <" + member.target + "> konnte nicht ersetzt werden, Abbruch !",
                          frmInstall->LogFile(),
                          {sLastErrorText, "Boot-Mechanismus verweigert Dateiersetzung, Abbruch !"});
-            AddIfOleServer(member, *lists_.pclOleReboot);
+            AddIfOleServer(member, *m_lists.pclOleReboot);
         }
         AddUninstallLine("#FILE#" + member.target);
     }
@@ -400,9 +400,9 @@ private:
             list.Add(member.target);
     }
 
-    TfrmExecInstall& page_;
-    ExecRunLists& lists_;
-    bool deleteListPending_ = true;
+    TfrmExecInstall& m_page;
+    ExecRunLists& m_lists;
+    bool m_deleteListPending = true;
 };
 
 }  // namespace
