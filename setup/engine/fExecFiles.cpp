@@ -383,10 +383,9 @@ private:
     static bool MemberIsNewer(const Member& member) {
         LzwMemberHeader installed;
         if (!LzwHeaderFromFile(member.target, installed)) {
-            const std::string text = "Abbruch, Attribute der Zieldatei <" + member.target + "> konnten nicht ermittelt werden !";
-            frmInstall->Log(text);
-            Application->MessageBox(text, kFatalCaption, MB_OK | MB_ICONSTOP);
-            win::exitProcess(1);
+            const std::string text =
+                "Abbruch, Attribute der Zieldatei <" + member.target + "> konnten nicht ermittelt werden !";
+            FatalEnd(text, frmInstall->LogFile(), {text}, FatalSteps::logBox);
         }
         // Unsigned: from 2044 on the year sets the high bit.
         if (member.header.m_nDateTime > installed.m_nDateTime) return true;

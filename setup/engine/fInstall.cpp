@@ -216,7 +216,7 @@ void TfrmInstall::EnsureWorkDirectory() {
     MessageBeep(0);
     HidePrepareIfVisible();
     FatalEnd("Es steht nicht genügend temporärer Festplattenspeicher zur Verfügung !", LogFile(),
-             {"Abbruch, nicht genügend temporärer Festplattenspeicher"}, false);
+             {"Abbruch, nicht genügend temporärer Festplattenspeicher"}, FatalSteps::boxLog);
 }
 
 void TfrmInstall::ExpandSetupDescription() {
