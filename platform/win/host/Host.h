@@ -231,3 +231,11 @@ void fileTimeToHostTime(FileTime t, int64_t& seconds, int64_t& nanoseconds);
 std::optional<FileTime> parseLocalTime(const std::string& text);  // "YYYY-MM-DD HH:MM:SS"
 
 }  // namespace win::host
+
+namespace win {
+
+// Appends a line to the machine's journal (Machine.h), numbered by
+// nextSequenceNumber(); the last error stays as it was.
+void journal(const std::string& line);
+
+}  // namespace win
