@@ -27,7 +27,7 @@ void setCommandLine(int argc, char** argv);
 
 void messageBeep();
 // Ends the process at once (no form closes, nothing saved) after the hooks
-// registered here have run, newest first (the transcript notes the code).
+// registered here have run, newest first.
 [[noreturn]] void exitProcess(int code);
 void addExitHook(void (*hook)(int code));
 

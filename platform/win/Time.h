@@ -10,7 +10,7 @@ using FileTime = uint64_t;
 struct SystemTime {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, milliseconds = 0;
 };
-// Local time is the system's time zone's.
+// Between UTC and local time by the system's time zone.
 FileTime fileTimeToLocal(FileTime utc);
 FileTime localToFileTime(FileTime local);
 // DOS date/time (2 s steps).  An invalid DOS date makes the conversion fail.
