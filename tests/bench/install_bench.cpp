@@ -1,20 +1,23 @@
 // install_bench: a whole installation by `setup` against ncompress's
 // uncompress expanding the same files, measured in the same run.
 //
-//   install_bench --setup PATH [--files 500,2000] [--runs 3] [--work DIR] [--keep]
+//   install_bench --setup PATH [--files 500,2000,5000x20K,20000x100] [--runs 3] [--work DIR] [--keep]
 //
-// For the largest count N it makes N files of about 200 KB each, of mixed
-// content (text, machine code, tables of records, already compressed data),
-// packs each with the fixture packer into a member and with `compress` into
-// a ".Z" file.  For each count n, the first n members make a medium of one
-// file group without shortcuts, installed headless by the scripted user on a
-// fresh machine folder (type page, directory page, confirmation, executor);
-// `compress -d` then expands the same n ".Z" files in place, all in one
-// process.  Both are timed as whole processes, in turn, best of the runs,
-// by processor time (user and system): on a shared machine it hardly depends
-// on what else runs, where wall time does.  The goal is the installation
-// within 1.5 times uncompress's time at every count, with the time per file
-// not growing with the count.
+// A medium is n files of about a size: "n" alone is n files of about 200 KB,
+// "nxS" n files of about S bytes (a K after S: thousands).  For each size and
+// the largest count N of that size it makes N files of mixed content (text,
+// machine code, tables of records, already compressed data), packs each with
+// the fixture packer into a member and with `compress` into a ".Z" file.  For
+// each medium the first n members make one file group without shortcuts,
+// installed headless by the scripted user on a fresh machine folder (type
+// page, directory page, confirmation, executor); `compress -d` then expands
+// the same n ".Z" files in place, all in one process.  Both are timed as
+// whole processes, in turn, best of the runs, by processor time (user and
+// system): on a shared machine it hardly depends on what else runs, where
+// wall time does; wall time is held to the same goal.  The goal is the
+// installation within 1.5 times uncompress's time (3 times for files under
+// 1 KB, where opening, closing and naming a file outweigh its decoding), with
+// the time per file not growing with the count.
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <spawn.h>
@@ -29,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -127,10 +131,11 @@ void appendNoise(std::string& out, std::size_t size, std::mt19937& random) {
     for (std::size_t i = 0; i < size; ++i) out += char(random() >> 8);
 }
 
-// File `number`: 180,000 to 220,000 bytes in blocks of 4 to 48 KiB.
-std::string fileContent(int number) {
+// File `number` of about `about` bytes (within a tenth) in blocks of 4 to
+// 48 KiB.
+std::string fileContent(int number, std::size_t about) {
     std::mt19937 random(uint32_t(number) * 2654435761u);
-    const std::size_t size = 180000 + random() % 40001;
+    const std::size_t size = about - about / 10 + random() % (about / 5 + 1);
     std::string data;
     data.reserve(size);
     while (data.size() < size) {
@@ -214,29 +219,32 @@ struct Inputs {
     std::vector<uintmax_t> sizes;
 };
 
-Inputs makeInputs(const fs::path& work, int count) {
-    Inputs in{work / "members", work / "packed", {}};
+// `count` files of about `about` bytes, packed both ways; `compress` packs
+// them all in one process.
+Inputs makeInputs(const fs::path& work, std::size_t about, int count) {
+    const fs::path dir = work / ("inputs-" + std::to_string(about));
+    Inputs in{dir / "members", dir / "packed", {}};
     fs::create_directories(in.members);
     fs::create_directories(in.packed);
-    const fs::path plain = work / "plain.dat";
     const uint32_t date = LzwDosDateTime(2024, 3, 1, 12, 0, 0);
+    Command compress{{"compress", "-f"}, {}, in.packed};  // -f: also a file that grows
     for (int n = 1; n <= count; ++n) {
-        const std::string data = fileContent(n);
+        const std::string data = fileContent(n, about);
         in.sizes.push_back(data.size());
         writeFile(in.members / (memberName(n) + ".PAK"),
                   LzwPackMember(LzwMakeHeader(storedName(n), uint32_t(data.size()), date, 0x20), data,
                                 {LzwFullDictionary::ClearWhenWorse, 2}));
-        writeFile(plain, data);
-        run({{"compress", "-c", plain.string()}, {}, {}}, in.packed / (storedName(n) + ".Z"));
+        writeFile(in.packed / storedName(n), data);
+        compress.args.push_back(storedName(n));
     }
-    fs::remove(plain);
+    run(compress, dir / "compress.log");
     return in;
 }
 
 // The medium of the first `count` members: hard links, the description, the
 // product's uninstaller.
 fs::path makeMedium(const fs::path& work, const Inputs& in, int count) {
-    const fs::path medium = work / ("medium-" + std::to_string(count));
+    const fs::path medium = work / "medium";
     fs::remove_all(medium);
     fs::create_directories(medium);
     std::string members;
@@ -338,75 +346,132 @@ std::string fileSystemOf(const fs::path& folder) {
     }
 }
 
+// n files of about a size.
+struct Medium {
+    int count = 0;
+    std::size_t about = 0;  // bytes
+};
+
+constexpr std::size_t kUsualSize = 200000;
+
 struct Options {
     fs::path setup;
-    std::vector<int> counts = {500, 2000};
+    std::vector<Medium> media = {{500, kUsualSize}, {2000, kUsualSize}, {5000, 20000}, {20000, 100}};
     int runs = 3;
     fs::path work = fs::temp_directory_path() / "install-bench";
     bool keep = false;  // the work folder stays: the inputs and the media
 };
 
-constexpr double kGoalRatio = 1.5;
-// Linear growth: the time per file at the largest count at most this many
-// times the one at the smallest.
+// Setup's time over uncompress's, at most; a tiny file costs its making and
+// naming more than its decoding.
+double goalRatio(std::size_t about) { return about < 1000 ? 3.0 : 1.5; }
+// Linear growth: the time per file at the largest count of a size at most
+// this many times the one at the smallest.
 constexpr double kLinearSlack = 1.2;
 
 struct Row {
-    int count = 0;
+    Medium medium;
     double megabytes = 0;
     Timing setup, uncompress;
 };
 
+std::string sizeText(std::size_t about) {
+    return about >= 1000 ? std::to_string(about / 1000) + " KB" : std::to_string(about) + " B";
+}
+
+void printRows(const std::vector<Row>& rows) {
+    std::printf("%6s %7s %6s %8s %9s %8s %9s %6s %8s %8s %6s %5s\n", "files", "about", "MB", "setup", "ms/file",
+                "uncompr.", "ms/file", "ratio", "setup", "uncompr.", "ratio", "goal");
+    std::printf("%6s %7s %6s %8s %9s %8s %9s %6s %8s %8s %6s %5s\n", "", "", "", "cpu", "cpu", "cpu", "cpu", "cpu",
+                "wall", "wall", "wall", "");
+    for (const Row& row : rows) {
+        const int n = row.medium.count;
+        std::printf("%6d %7s %6.1f %8.3f %9.3f %8.3f %9.3f %6.2f %8.3f %8.3f %6.2f %5.1f\n", n,
+                    sizeText(row.medium.about).c_str(), row.megabytes, row.setup.cpu, 1000 * row.setup.cpu / n,
+                    row.uncompress.cpu, 1000 * row.uncompress.cpu / n, row.setup.cpu / row.uncompress.cpu,
+                    row.setup.wall, row.uncompress.wall, row.setup.wall / row.uncompress.wall,
+                    goalRatio(row.medium.about));
+    }
+}
+
+// Whether setup's time per file grows at most by the slack from the fewest
+// to the most files of each size; prints each comparison.
+bool growsLinearly(const std::vector<Row>& rows) {
+    std::map<std::size_t, std::pair<const Row*, const Row*>> ends;  // the fewest and the most files
+    for (const Row& row : rows) {
+        auto& [first, last] = ends.try_emplace(row.medium.about, &row, &row).first->second;
+        if (row.medium.count < first->medium.count) first = &row;
+        if (row.medium.count > last->medium.count) last = &row;
+    }
+    bool linear = true;
+    for (const auto& [about, end] : ends) {
+        const auto& [first, last] = end;
+        if (first->medium.count == last->medium.count) continue;
+        const double growth = (last->setup.cpu / last->medium.count) / (first->setup.cpu / first->medium.count);
+        linear = linear && growth <= kLinearSlack;
+        std::printf("setup's time per file at %d files of %s over the one at %d: %.2f (linear: at most %.2f)\n",
+                    last->medium.count, sizeText(about).c_str(), first->medium.count, growth, kLinearSlack);
+    }
+    return linear;
+}
+
 int runBench(const Options& options) {
     fs::remove_all(options.work);
     fs::create_directories(options.work);
-    const int largest = *std::max_element(options.counts.begin(), options.counts.end());
-    const Inputs in = makeInputs(options.work, largest);
+    std::map<std::size_t, int> largest;  // by size
+    for (const Medium& m : options.media) largest[m.about] = std::max(largest[m.about], m.count);
+    std::map<std::size_t, Inputs> inputs;
+    for (const auto& [about, count] : largest) inputs.emplace(about, makeInputs(options.work, about, count));
 
     std::vector<Row> rows;
-    for (const int count : options.counts) {
-        Row row{count, 0, {1e300, 1e300}, {1e300, 1e300}};
-        for (int n = 0; n < count; ++n) row.megabytes += double(in.sizes[std::size_t(n)]) / 1e6;
-        const fs::path medium = makeMedium(options.work, in, count);
+    for (const Medium& m : options.media) {
+        const Inputs& in = inputs.at(m.about);
+        Row row{m, 0, {1e300, 1e300}, {1e300, 1e300}};
+        for (int n = 0; n < m.count; ++n) row.megabytes += double(in.sizes[std::size_t(n)]) / 1e6;
+        const fs::path medium = makeMedium(options.work, in, m.count);
         for (int r = 0; r < options.runs; ++r) {
-            row.setup = best(row.setup, installOnce(options.setup, options.work, medium, in, count));
-            row.uncompress = best(row.uncompress, uncompressOnce(options.work, in, count));
+            row.setup = best(row.setup, installOnce(options.setup, options.work, medium, in, m.count));
+            row.uncompress = best(row.uncompress, uncompressOnce(options.work, in, m.count));
         }
         rows.push_back(row);
     }
     const std::string fileSystem = fileSystemOf(options.work);
     if (!options.keep) fs::remove_all(options.work);
 
-    std::printf("Installation of n members of about 200 KB (one file group) by setup with the scripted user,\n"
+    std::printf("Installation of n members of about a size (one file group) by setup with the scripted user,\n"
                 "against compress -d (ncompress's uncompress) on the same n files in one process;\n"
-                "seconds of processor time (user + system), best of %d runs; wall time for comparison;\n"
+                "seconds of processor time (user + system) and of wall time, best of %d runs;\n"
                 "work folder %s (file system %s)\n",
                 options.runs, options.work.c_str(), fileSystem.c_str());
-    std::printf("%6s %6s %8s %9s %8s %9s %8s %8s %8s\n", "files", "MB", "setup", "ms/file", "uncompr.", "ms/file",
-                "ratio", "setup", "uncompr.");
-    std::printf("%6s %6s %8s %9s %8s %9s %8s %8s %8s\n", "", "", "cpu", "cpu", "cpu", "cpu", "cpu", "wall", "wall");
+    printRows(rows);
     bool within = true;
     for (const Row& row : rows) {
-        const double ratio = row.setup.cpu / row.uncompress.cpu;
-        within = within && ratio <= kGoalRatio;
-        std::printf("%6d %6.0f %8.3f %9.3f %8.3f %9.3f %8.2f %8.3f %8.3f\n", row.count, row.megabytes, row.setup.cpu,
-                    1000 * row.setup.cpu / row.count, row.uncompress.cpu, 1000 * row.uncompress.cpu / row.count,
-                    ratio, row.setup.wall, row.uncompress.wall);
+        const double goal = goalRatio(row.medium.about);
+        within = within && row.setup.cpu <= goal * row.uncompress.cpu && row.setup.wall <= goal * row.uncompress.wall;
     }
-    const Row& first = rows.front();
-    const Row& last = rows.back();
-    const double growth = (last.setup.cpu / last.count) / (first.setup.cpu / first.count);
-    const bool linear = growth <= kLinearSlack;
-    std::printf("setup's time per file at %d files over the one at %d: %.2f (linear: at most %.2f)\n", last.count,
-                first.count, growth, kLinearSlack);
-    std::printf("goal (installation within %.1f times uncompress's time at every count: %s; growing linearly: %s): "
-                "%s\n",
-                kGoalRatio, within ? "yes" : "no", linear ? "yes" : "no", within && linear ? "met" : "NOT met");
+    const bool linear = growsLinearly(rows);
+    std::printf("goal (installation within the row's goal times uncompress's time, in processor and in wall time, "
+                "on every row: %s; growing linearly: %s): %s\n",
+                within ? "yes" : "no", linear ? "yes" : "no", within && linear ? "met" : "NOT met");
     return 0;
 }
 
+// "n" (n files of about 200 KB) or "nxS" (of about S bytes, "20K" = 20,000).
+Medium parseMedium(const std::string& item) {
+    Medium m{std::max(1, std::stoi(item)), kUsualSize};
+    const std::size_t x = item.find('x');
+    if (x != std::string::npos) {
+        std::size_t end = 0;
+        m.about = std::stoul(item.substr(x + 1), &end);
+        if (item.substr(x + 1 + end) == "K") m.about *= 1000;
+        m.about = std::max<std::size_t>(m.about, 1);
+    }
+    return m;
+}
+
 [[noreturn]] void usage() {
-    std::cerr << "usage: install_bench --setup PATH [--files 500,2000] [--runs N] [--work DIR] [--keep]\n";
+    std::cerr << "usage: install_bench --setup PATH [--files 500,2000,5000x20K,20000x100] [--runs N] [--work DIR] "
+                 "[--keep]\n";
     std::exit(2);
 }
 
@@ -426,10 +491,9 @@ int main(int argc, char** argv) {
         if (args[i] == "--setup") {
             options.setup = fs::absolute(value);
         } else if (args[i] == "--files") {
-            options.counts.clear();
+            options.media.clear();
             std::istringstream list(value);
-            for (std::string item; std::getline(list, item, ',');)
-                options.counts.push_back(std::max(1, std::stoi(item)));
+            for (std::string item; std::getline(list, item, ',');) options.media.push_back(parseMedium(item));
         } else if (args[i] == "--runs") {
             options.runs = std::max(1, std::stoi(value));
         } else if (args[i] == "--work") {
@@ -438,7 +502,7 @@ int main(int argc, char** argv) {
             usage();
         }
     }
-    if (options.setup.empty() || options.counts.empty()) usage();
+    if (options.setup.empty() || options.media.empty()) usage();
     try {
         return runBench(options);
     } catch (const std::exception& e) {

@@ -62,16 +62,6 @@ std::optional<DiskFree> hostFree(const std::string& folder) {
                     static_cast<uint32_t>(total)};
 }
 
-// Fixed, remote and RAM disks always hold their medium: their folder is made
-// when missing.  Removable and CD drives hold one only when it exists.
-bool mediumPresent(const Drive& d) {
-    if (d.folder.empty()) return false;
-    std::error_code ec;
-    if (fs::is_directory(d.folder, ec)) return true;
-    if (d.type == DRIVE_TYPE_REMOVABLE || d.type == DRIVE_TYPE_CDROM) return false;
-    return fs::create_directories(d.folder, ec) && !ec;
-}
-
 std::optional<char> rootLetter(const std::string& root) {
     if (root.empty()) return state().cwd.drive ? std::optional<char>(state().cwd.drive) : std::nullopt;
     if (root.size() < 2 || root[1] != ':') return std::nullopt;
@@ -82,7 +72,23 @@ std::optional<char> rootLetter(const std::string& root) {
 
 }  // namespace
 
+// Fixed, remote and RAM disks always hold their medium: their folder is made
+// when missing.  Removable and CD drives hold one only when it exists.
+bool mediumPresent(const Drive& d) {
+    if (d.folder.empty()) return false;
+    std::error_code ec;
+    if (fs::is_directory(d.folder, ec)) return true;
+    if (d.type == DRIVE_TYPE_REMOVABLE || d.type == DRIVE_TYPE_CDROM) return false;
+    return fs::create_directories(d.folder, ec) && !ec;
+}
+
 std::optional<Drive> findDrive(const Ini& ini, char letter) {
+    std::optional<Drive> d = describedDrive(ini, letter);
+    if (d) d->present = mediumPresent(*d);
+    return d;
+}
+
+std::optional<Drive> describedDrive(const Ini& ini, char letter) {
     const std::string section = "Drive " + std::string(1, letter);
     if (letter != 'C' && !ini.hasSection(section)) return std::nullopt;
     Drive d;
@@ -96,7 +102,6 @@ std::optional<Drive> findDrive(const Ini& ini, char letter) {
         d.folder = fs::path(d.folder).lexically_normal().string();
         while (d.folder.size() > 1 && d.folder.back() == '/') d.folder.pop_back();
     }
-    d.present = mediumPresent(d);
     // A pressed disc takes no writes.
     d.writeProtect = d.type == DRIVE_TYPE_CDROM || ini.flag(section, "WriteProtect", false);
     d.full = ini.flag(section, "Full", false);

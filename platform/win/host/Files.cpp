@@ -26,7 +26,8 @@ std::optional<Item> lookUp(const Ini& ini, const std::string& path) {
     std::optional<Resolved> r = resolve(ini, path);
     if (!r) return std::nullopt;
     Item item{*r};
-    item.exists = ::stat(item.path.host.c_str(), &item.st) == 0;
+    if (r->seen) item.st = *r->seen;
+    item.exists = r->seen || (!r->missingFromDirectory && ::stat(item.path.host.c_str(), &item.st) == 0);
     return item;
 }
 
@@ -37,15 +38,14 @@ std::string parentOf(const std::string& host) {
     return slash == 0 || slash == std::string::npos ? "/" : host.substr(0, slash);
 }
 
-bool parentIsDirectory(const std::string& host) {
+bool parentIsDirectory(const Item& item) {
+    if (item.path.missingFromDirectory) return true;
     struct stat st {};
-    return ::stat(parentOf(host).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(parentOf(item.path.host).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The error for a path that does not exist: file or path not found.
-bool missing(const Item& item) {
-    return fail(parentIsDirectory(item.path.host) ? ERR_FILE_NOT_FOUND : ERR_PATH_NOT_FOUND);
-}
+bool missing(const Item& item) { return fail(parentIsDirectory(item) ? ERR_FILE_NOT_FOUND : ERR_PATH_NOT_FOUND); }
 
 bool writeProtected(const Item& item) { return item.path.drive && item.path.drive->writeProtect; }
 
@@ -61,7 +61,7 @@ bool mayWrite(const Ini& ini, const Item& item) {
     if (isReadOnly(item)) return fail(ERR_ACCESS_DENIED);
     if (item.exists && inUseLevel(ini, item.path.host) > 0) return fail(ERR_SHARING_VIOLATION);
     if (faultsFor(ini, item.path.host).refuseWrite) return fail(ERR_ACCESS_DENIED);
-    if (!item.exists && !parentIsDirectory(item.path.host)) return fail(ERR_PATH_NOT_FOUND);
+    if (!item.exists && !parentIsDirectory(item)) return fail(ERR_PATH_NOT_FOUND);
     return true;
 }
 
@@ -84,6 +84,8 @@ class HostFile final : public File {
 public:
     HostFile(FILE* f, const Faults& faults, bool driveFull) : file_(f), faults_(faults) {
         if (driveFull) faults_.fullAfter = 0;
+        // A buffer of our own: stdio would ask the file for its block size.
+        std::setvbuf(file_, buffer_, _IOFBF, sizeof buffer_);
     }
     ~HostFile() override {
         if (file_) std::fclose(file_);
@@ -154,6 +156,7 @@ private:
     }
 
     FILE* file_;
+    char buffer_[BUFSIZ];
     Faults faults_;
     uint64_t read_ = 0, written_ = 0;
     std::optional<bool> lastWasWrite_;
@@ -164,7 +167,7 @@ const char* streamMode(OpenMode mode) {
     switch (mode) {
         case OpenMode::Read: return "rb";
         case OpenMode::Create: return "w+b";
-        case OpenMode::Append: return "ab";
+        case OpenMode::Append: return "a+b";  // stdio seeks to the end of an "ab" stream at once
         case OpenMode::ReadWrite: return "r+b";
     }
     return "rb";
@@ -268,7 +271,7 @@ bool createDirectory(const std::string& path) {
     if (!item) return false;
     if (item->exists) return host::fail(ERR_ALREADY_EXISTS);
     if (host::writeProtected(*item)) return host::fail(ERR_WRITE_PROTECT);
-    if (!host::parentIsDirectory(item->path.host)) return host::fail(ERR_PATH_NOT_FOUND);
+    if (!host::parentIsDirectory(*item)) return host::fail(ERR_PATH_NOT_FOUND);
     if (::mkdir(item->path.host.c_str(), 0777) != 0) return host::fail(host::errnoCode(errno));
     return host::forgetAttributes(item->path.host);
 }
@@ -343,7 +346,7 @@ bool moveFile(const std::string& from, const std::string& to) {
     const Item& target = ends->second;
     const bool caseChangeOnly = target.exists && host::sameFile(source, target);
     if (target.exists && !caseChangeOnly) return host::fail(ERR_ALREADY_EXISTS);
-    if (!host::parentIsDirectory(target.path.host)) return host::fail(ERR_PATH_NOT_FOUND);
+    if (!host::parentIsDirectory(target)) return host::fail(ERR_PATH_NOT_FOUND);
     const Item destination = caseChangeOnly ? host::spelledAsGiven(target) : target;
     return host::renameHost(ini, source, destination) &&
            host::moveAttributes(source.path.host, destination.path.host);
@@ -360,7 +363,7 @@ bool replaceFile(const std::string& from, const std::string& to) {
         if (target.isDir()) return host::fail(ERR_ACCESS_DENIED);
         if (!host::removable(ini, target)) return false;
     }
-    if (!host::parentIsDirectory(target.path.host)) return host::fail(ERR_PATH_NOT_FOUND);
+    if (!host::parentIsDirectory(target)) return host::fail(ERR_PATH_NOT_FOUND);
     return host::renameHost(ini, source, target) && host::moveAttributes(source.path.host, target.path.host);
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,7 +16,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/types.h>
+
+struct inotify_event;
 
 namespace win::host {
 
@@ -64,6 +68,14 @@ bool settledBefore(const FileStamp& stamp, const timespec& readFrom);
 timespec fileClockNow();
 // How often the machine was loaded (machine::reload() forgets what is kept).
 uint64_t machineLoads();
+// A mark of the file's last change as the kernel reports it: while the mark
+// stays the same, nobody changed, made, moved or deleted the file.
+uint64_t changeMark(const std::string& hostFile);
+// Hands each note waiting on an inotify handle to `take`.
+void readNotes(int fd, const std::function<void(const inotify_event&)>& take);
+// Appends through a handle kept open while the file's name stays where it
+// was; a write cut short is taken back.  False with the error set.
+bool appendKeptOpen(const std::string& hostFile, const std::string& bytes);
 
 // A machine file kept in memory as parsed: read once, then used again while
 // the file's stamp stays the same, so that a change by anyone else (a test, a
@@ -77,14 +89,19 @@ public:
 
     // The file's content now.
     Content& current(const std::string& hostFile) {
-        if (hostFile != file_ || !trusted_ || loads_ != machineLoads() || !(stampOf(hostFile) == stamp_))
+        if (hostFile != file_ || !trusted_ || loads_ != machineLoads()) {
             load(hostFile);
+        } else if (const uint64_t mark = changeMark(hostFile); mark != mark_) {
+            if (stampOf(hostFile) == stamp_) mark_ = mark;
+            else load(hostFile);
+        }
         return content_;
     }
     // After a change of the kept content was written to the file: the content
     // is the file's.  A failed write leaves the file as it was, and what is kept
     // is read again from the file next time.  Returns `written`.
     bool wrote(bool written) {
+        mark_ = changeMark(file_);
         stamp_ = stampOf(file_);
         trusted_ = written;
         return written;
@@ -98,6 +115,7 @@ private:
         const timespec started = fileClockNow();
         loads_ = machineLoads();
         file_ = hostFile;
+        mark_ = changeMark(hostFile);
         stamp_ = stampOf(hostFile);
         content_ = read_(hostFile);
         trusted_ = stampOf(hostFile) == stamp_ && settledBefore(stamp_, started);
@@ -106,6 +124,7 @@ private:
     Load read_;
     uint64_t loads_ = 0;
     std::string file_;
+    uint64_t mark_ = 0;
     FileStamp stamp_;
     bool trusted_ = false;
     Content content_{};
@@ -183,6 +202,9 @@ struct Drive {
 };
 // nullopt for a letter the machine does not have.
 std::optional<Drive> findDrive(const Ini& ini, char letter);
+// The same without looking at the medium (present stays false).
+std::optional<Drive> describedDrive(const Ini& ini, char letter);
+bool mediumPresent(const Drive& d);
 // Sets ERR_NOT_READY; journals the system's box unless the error mode
 // suppresses it.  Returns false.
 bool notReady();
@@ -197,6 +219,10 @@ struct Resolved {
     std::string host;     // the host path, with the host's spelling where it exists
     bool root = false;
     std::optional<Drive> drive;  // none for a host path
+    // What resolving saw of the host path, links followed, when it looked:
+    // the file's status, or that the file is missing from an existing directory.
+    std::optional<struct stat> seen;
+    bool missingFromDirectory = false;
 };
 // Full resolution for a file operation: name rules, path limit, drive
 // mapping and readiness (setting the last error on failure).
@@ -211,6 +237,8 @@ std::string canonicalKey(const std::string& hostPath);
 // of each name), as the directory holds them now; nullptr when it cannot be read.
 using EntryNames = std::unordered_map<std::string, std::string>;
 const EntryNames* entriesOf(const std::string& dir);
+// The same for a directory whose status the caller has just taken.
+const EntryNames* entriesOf(const std::string& dir, const struct stat& st);
 
 // ----------------------------------------------------------- side records
 // R/H/S/A bits recorded for the path (nullopt when nothing is recorded).
