@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks against ncompress's uncompress on the same
 # inputs: the codec (expansion speed and peak memory of the member decoder),
-# then a whole installation by setup at 500 and 2,000 files.
+# then a whole installation by setup at 500 and 2,000 files, and one over an
+# earlier installation, in memory and on the disk.
 #   scripts/bench.sh [lzw_bench options, e.g. --sizes 1,16,64 --runs 3]
 #   INSTALL_BENCH="--files 500,2000 --runs 3" scripts/bench.sh   (install_bench options;
 #   INSTALL_BENCH_WORK=DIR puts its files in DIR/install-bench)
@@ -29,5 +30,9 @@ fi
 if [ -n "${INSTALL_BENCH_WORK:-}" ]; then
   work=$INSTALL_BENCH_WORK/install-bench
 fi
+# The installation over an earlier one is measured on the disk too, where
+# its flushes cost what they cost.
+over_disk=()
+[ "$work" != "$PWD/$build/install-bench" ] && over_disk=(--over-disk "$PWD/$build/install-bench-disk")
 # shellcheck disable=SC2086  # the options are words
-"$build/tests/bench/install_bench" --setup "$build/setup/setup" --work "$work" ${INSTALL_BENCH:-}
+"$build/tests/bench/install_bench" --setup "$build/setup/setup" --work "$work" "${over_disk[@]}" ${INSTALL_BENCH:-}

@@ -28,6 +28,12 @@ std::size_t extensionAt(const std::string& path) {
     return cut != std::string::npos && path[cut] == '.' ? cut : path.size();
 }
 
+// What a file replaced whole keeps of the old one's attributes.
+uint32_t keptAttributes(const std::string& path) {
+    const uint32_t old = getFileAttributes(path);
+    return old == kInvalidAttributes ? 0 : old & (ATTR_HIDDEN | ATTR_SYSTEM);
+}
+
 }  // namespace
 
 std::string unusedPath(const std::string& path) {
@@ -39,8 +45,14 @@ std::string unusedPath(const std::string& path) {
 }
 
 bool replaceWholeFile(const std::string& path, const std::string& content) {
-    const std::string fresh = unusedPath(path.substr(0, extensionAt(path)) + ".$$$");
-    if (writeWholeFile(fresh, content) && replaceFile(fresh, path)) return true;
+    // Beside the file a link names: a fresh file beside the link may sit on
+    // another file system, where no rename could replace the file.
+    const std::string file = finalPathName(path);
+    const std::string fresh = unusedPath(file.substr(0, extensionAt(file)) + ".$$$");
+    const uint32_t kept = keptAttributes(file);
+    if (writeWholeFile(fresh, content) && (!kept || setFileAttributes(fresh, kept | ATTR_ARCHIVE)) &&
+        replaceFile(fresh, file))
+        return true;
     const uint32_t error = lastError();
     deleteFile(fresh);
     setLastError(error);

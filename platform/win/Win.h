@@ -172,9 +172,14 @@ bool writeWholeFile(const std::string& path, const std::string& content);
 // The path when no file or directory has it yet, else the first free one
 // with "~1", "~2", ... before its extension.
 std::string unusedPath(const std::string& path);
+// The path of the file itself when the path names a link to it, as Windows'
+// final path name gives it; the path as given otherwise.
+std::string finalPathName(const std::string& path);
 // Writes a fresh file beside it (NAME.$$$, or the unused path that follows)
 // and puts it in the file's place with one replacing rename, so a failed
-// write leaves the old file as it was and no fresh file behind.
+// write leaves the old file as it was and no fresh file behind.  The file
+// keeps its hidden and system state, and a link stays a link: the file it
+// names is the one replaced.
 bool replaceWholeFile(const std::string& path, const std::string& content);
 
 // ---------------------------------------------------------------- drives

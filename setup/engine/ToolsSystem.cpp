@@ -98,7 +98,7 @@ static bool AddFont(const std::string& path) {
     const std::string fontCopy = fontsDir + fileName;
     const std::string resource = ChangeFileExt(fontCopy, ".FOT");
 
-    win::copyFile(path, fontCopy, false);
+    CopyFileReplacing(path, fontCopy);
     win::createScalableFontResource(0, resource, path, fontsDir);
     if (win::addFontResource(fontCopy) <= 0) return false;
     if (win::regOpenKey(win::RegRoot::LocalMachine, kFontsKey, true, true) == 0)

@@ -2,6 +2,7 @@
 // uncompress expanding the same files, measured in the same run.
 //
 //   install_bench --setup PATH [--files 500,2000,5000x20K,20000x100] [--runs 3] [--work DIR] [--keep]
+//                 [--over 500] [--over-disk DIR]
 //
 // A medium is n files of about a size: "n" alone is n files of about 200 KB,
 // "nxS" n files of about S bytes (a K after S: thousands).  For each size and
@@ -18,6 +19,11 @@
 // installation within 1.5 times uncompress's time (3 times for files under
 // 1 KB, where opening, closing and naming a file outweigh its decoding), with
 // the time per file not growing with the count.
+//
+// Then the first 500 (--over) members of about 200 KB are installed once more
+// over an earlier installation of them, where every file replaced reaches the
+// disk before its rename: its wall time, in the work folder and, with
+// --over-disk, in a folder on a disk, where the flushes cost what they cost.
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <spawn.h>
@@ -299,16 +305,36 @@ void checkFiles(const fs::path& dir, const Inputs& in, int count, const std::str
     }
 }
 
+Timing runSetup(const fs::path& setup, const fs::path& machine) {
+    return run({{setup.string()},
+                {"SETUP_MACHINE=" + machine.string(), "SETUP_SCRIPT=" + (machine / "user.script").string(),
+                 "SETUP_TRANSCRIPT=" + (machine / "transcript.txt").string()},
+                {}},
+               machine.parent_path() / "setup.log");
+}
+
 Timing installOnce(const fs::path& setup, const fs::path& work, const fs::path& medium, const Inputs& in,
                    int count) {
     const fs::path machine = freshMachine(work, medium);
-    const Timing t = run({{setup.string()},
-                          {"SETUP_MACHINE=" + machine.string(), "SETUP_SCRIPT=" + (machine / "user.script").string(),
-                           "SETUP_TRANSCRIPT=" + (machine / "transcript.txt").string()},
-                          {}},
-                         work / "setup.log");
+    const Timing t = runSetup(setup, machine);
     checkFiles(machine / "drives/C/Bench", in, count, "setup");
     fs::remove_all(machine);  // the next run, of either program, starts without it
+    return t;
+}
+
+// The same installation again over the first one: every member replaces its
+// earlier copy, which is flushed to the disk before its rename.  Only the
+// second run is timed.
+Timing installOver(const fs::path& setup, const fs::path& work, const fs::path& medium, const Inputs& in,
+                   int count) {
+    const fs::path machine = freshMachine(work, medium);
+    runSetup(setup, machine);
+    std::string update = kScript;
+    update.insert(update.find("page frmConfirm"), "box Yes aktualisiert\n");
+    writeFile(machine / "user.script", update);
+    const Timing t = runSetup(setup, machine);
+    checkFiles(machine / "drives/C/Bench", in, count, "setup over an earlier installation");
+    fs::remove_all(machine);
     return t;
 }
 
@@ -360,6 +386,8 @@ struct Options {
     int runs = 3;
     fs::path work = fs::temp_directory_path() / "install-bench";
     bool keep = false;  // the work folder stays: the inputs and the media
+    int overCount = 500;      // members of the installation over an earlier one
+    fs::path overDiskWork;    // a folder on a disk for it too ("" = none)
 };
 
 // Setup's time over uncompress's, at most; a tiny file costs its making and
@@ -415,6 +443,36 @@ bool growsLinearly(const std::vector<Row>& rows) {
     return linear;
 }
 
+// The installation over an earlier one, in the work folder and on a disk.
+struct OverRun {
+    fs::path folder;
+    std::string fileSystem;
+    Timing fastest{1e300, 1e300};
+};
+
+std::vector<OverRun> measureOver(const Options& options, const Inputs& in, int count) {
+    const fs::path medium = makeMedium(options.work, in, count);
+    std::vector<OverRun> runs;
+    for (const fs::path& folder : {options.work, options.overDiskWork}) {
+        if (folder.empty()) continue;
+        fs::create_directories(folder);
+        OverRun over{folder, fileSystemOf(folder)};
+        for (int r = 0; r < options.runs; ++r)
+            over.fastest = best(over.fastest, installOver(options.setup, folder, medium, in, count));
+        runs.push_back(over);
+    }
+    return runs;
+}
+
+void printOver(const std::vector<OverRun>& runs, int count, int runCount) {
+    std::printf("\nInstallation of %d members over an earlier installation of them (every member replaced whole,\n"
+                "its content flushed before the rename), best of %d runs:\n",
+                count, runCount);
+    for (const OverRun& over : runs)
+        std::printf("  %-10s %8.3f s wall (%6.3f ms/file), %8.3f s processor time, in %s\n", over.fileSystem.c_str(),
+                    over.fastest.wall, 1000 * over.fastest.wall / count, over.fastest.cpu, over.folder.c_str());
+}
+
 int runBench(const Options& options) {
     fs::remove_all(options.work);
     fs::create_directories(options.work);
@@ -436,6 +494,10 @@ int runBench(const Options& options) {
         rows.push_back(row);
     }
     const std::string fileSystem = fileSystemOf(options.work);
+    // Over an earlier installation: members of about 200 KB, when there are.
+    const int overCount = largest.count(kUsualSize) ? std::min(options.overCount, largest[kUsualSize]) : 0;
+    const std::vector<OverRun> overRuns =
+        overCount ? measureOver(options, inputs.at(kUsualSize), overCount) : std::vector<OverRun>{};
     if (!options.keep) fs::remove_all(options.work);
 
     std::printf("Installation of n members of about a size (one file group) by setup with the scripted user,\n"
@@ -453,6 +515,7 @@ int runBench(const Options& options) {
     std::printf("goal (installation within the row's goal times uncompress's time, in processor and in wall time, "
                 "on every row: %s; growing linearly: %s): %s\n",
                 within ? "yes" : "no", linear ? "yes" : "no", within && linear ? "met" : "NOT met");
+    if (overCount) printOver(overRuns, overCount, options.runs);
     return 0;
 }
 
@@ -471,7 +534,8 @@ Medium parseMedium(const std::string& item) {
 
 [[noreturn]] void usage() {
     std::cerr << "usage: install_bench --setup PATH [--files 500,2000,5000x20K,20000x100] [--runs N] [--work DIR] "
-                 "[--keep]\n";
+                 "[--keep]\n"
+                 "                     [--over N] [--over-disk DIR]\n";
     std::exit(2);
 }
 
@@ -498,6 +562,10 @@ int main(int argc, char** argv) {
             options.runs = std::max(1, std::stoi(value));
         } else if (args[i] == "--work") {
             options.work = fs::absolute(value);
+        } else if (args[i] == "--over") {
+            options.overCount = std::max(1, std::stoi(value));
+        } else if (args[i] == "--over-disk") {
+            options.overDiskWork = fs::absolute(value);
         } else {
             usage();
         }

@@ -110,6 +110,11 @@ SetupResult SetupTest::runSetup(const std::string& script, const std::vector<std
     testsupport::ProgramRun run;
     run.program = testsupport::builtProgram("setup/setup");
     run.args = args;
+    if (!runUnder.empty()) {
+        run.args.insert(run.args.begin(), run.program);
+        run.args.insert(run.args.begin(), runUnder.begin() + 1, runUnder.end());
+        run.program = runUnder.front();
+    }
     run.env = {{"SETUP_MACHINE", machineDir},
                {"SETUP_SCRIPT", machineDir + "/user.script"},
                {"SETUP_TRANSCRIPT", transcript}};

@@ -45,6 +45,9 @@ protected:
 
     // The script is written as UTF-8, as a person would write it.
     SetupResult runSetup(const std::string& script, const std::vector<std::string>& args = {});
+    // A host program and its words that start the built setup (a tracer);
+    // none by default.
+    std::vector<std::string> runUnder;
 
     // The host path of a Windows path on the machine.
     std::string host(const std::string& windowsPath) const;

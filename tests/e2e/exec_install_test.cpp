@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cctype>
 #include <filesystem>
+#include <set>
+#include <sstream>
 
 #include <gmock/gmock.h>
 
@@ -656,5 +659,141 @@ TEST_F(Exec, LeftOverFontResourceDoesNotFailTheFont) {
     EXPECT_FALSE(exists("C:\\WINNT\\FONTS\\SCHRIFT.FOT"));
 }
 
+
+// A file replaced whole keeps what Windows keeps of the old one: its hidden
+// and system state, and a link stays a link, the file it names replaced.
+const char* const kIpaMember = "[Setup]\r\nIsIpaFile=1\r\n[Net]\r\nServer=alpha\r\n";
+
+TEST_F(Exec, MergedIniFileKeepsItsHiddenAndSystemState) {
+    SKIP_ON_WINE("hidden and system bits kept by the machine");
+    putFile("C:\\Prg\\DEMO.INI", "[Other]\r\nPort=7\r\n");
+    ASSERT_TRUE(win::setFileAttributes("C:\\Prg\\DEMO.INI", win::ATTR_HIDDEN | win::ATTR_SYSTEM));
+    putInstall({{"", {{"DEMO.IPA", kIpaMember}}}});
+    const SetupResult r = install(kParameters);
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.transcript;
+    EXPECT_THAT(content("C:\\Prg\\DEMO.INI"), HasSubstr("Server=alpha"));
+    EXPECT_THAT(content("C:\\Prg\\DEMO.INI"), HasSubstr("Port=7"));
+    EXPECT_EQ(attributes("C:\\Prg\\DEMO.INI") & (win::ATTR_HIDDEN | win::ATTR_SYSTEM),
+              win::ATTR_HIDDEN | win::ATTR_SYSTEM);
+}
+
+class ExecLinkedIni : public Exec, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ExecLinkedIni, IsWrittenThroughItsLink) {
+    SKIP_ON_WINE("a link made on the host");
+    const bool onDrive = GetParam();
+    const std::string linked = onDrive ? host("C:\\Andere\\ECHT.INI") : machineDir + "/elsewhere/ECHT.INI";
+    testsupport::writeHostFile(linked, "[Other]\r\nPort=7\r\n");
+    makeDir("C:\\Prg");
+    const std::filesystem::path link = host("C:\\Prg") + "/DEMO.INI";
+    std::filesystem::create_symlink(linked, link);
+    putInstall({{"", {{"DEMO.IPA", kIpaMember}}}});
+    const SetupResult r = install(kParameters);
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.transcript;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_THAT(testsupport::readHostFile(linked), HasSubstr("Server=alpha"));
+    EXPECT_FALSE(exists("C:\\Prg\\DEMO.$$$"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ExecLinkedIni, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "OnTheDrive" : "OutsideTheDrives"; });
+
+// What strace shows of a run: the files it renamed over existing ones, each
+// with whether its new content and the directory were flushed around it.
+struct Replacement {
+    std::string from, to;
+    bool contentFlushed = false;
+    bool directoryFlushedAfter = false;
+};
+
+// A quoted text of a strace line, its escapes undone.
+std::string StraceText(const std::string& line, std::size_t& at) {
+    std::string text;
+    at = line.find('"', at) + 1;
+    for (; at < line.size() && line[at] != '"'; ++at) {
+        if (line[at] != '\\') {
+            text += line[at];
+        } else if (std::isdigit(static_cast<unsigned char>(line[at + 1]))) {
+            text += static_cast<char>(std::stoi(line.substr(at + 1, 3), nullptr, 8));
+            at += 3;
+        } else {
+            text += line[++at] == 'n' ? '\n' : line[at];
+        }
+    }
+    ++at;
+    return text;
+}
+
+// The path strace -y gives a descriptor ("fsync(3</a/b>)": /a/b).
+std::string DescriptorPath(const std::string& line) {
+    const std::size_t open = line.find('<'), close = line.rfind('>');
+    return open == std::string::npos || close <= open ? "" : line.substr(open + 1, close - open - 1);
+}
+
+std::string ParentOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
+
+// The renames onto files that existed (before the run, or made in it), from
+// a trace of openat, rename*, unlink*, fsync and fdatasync with -f -y.
+std::vector<Replacement> ReplacementsIn(const std::string& trace, std::set<std::string> existing) {
+    std::vector<Replacement> replacements;
+    std::set<std::string> flushed;  // files whose content reached the disk since last opened for writing
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("= -1") != std::string::npos || line.find("resumed>") != std::string::npos) continue;
+        std::size_t at = 0;
+        if (line.find("openat(") != std::string::npos && line.find("O_WRONLY") != std::string::npos) {
+            const std::string path = StraceText(line, at);
+            flushed.erase(path);
+            if (line.find("O_CREAT") != std::string::npos) existing.insert(path);
+        } else if (line.find("rename") != std::string::npos) {
+            const std::string from = StraceText(line, at), to = StraceText(line, at);
+            if (existing.count(to)) replacements.push_back({from, to, flushed.count(from) > 0});
+            existing.erase(from);
+            existing.insert(to);
+        } else if (line.find("unlink") != std::string::npos) {
+            existing.erase(StraceText(line, at));
+        } else if (line.find("fdatasync(") != std::string::npos || line.find("fsync(") != std::string::npos) {
+            const std::string path = DescriptorPath(line);
+            flushed.insert(path);
+            for (Replacement& done : replacements)
+                if (ParentOf(done.to) == path) done.directoryFlushedAfter = true;
+        }
+    }
+    return replacements;
+}
+
+TEST_F(Exec, EveryFileReplacedOverAnEarlierInstallationIsFlushedFirst) {
+    SKIP_ON_WINE("strace on the host back end");
+    const char* const strace = "/usr/bin/strace";
+    if (!std::filesystem::exists(strace)) GTEST_SKIP() << "strace is not installed";
+    putFile("C:\\WINNT\\INSTALL.OLE", "C:\\Frueher\\A.DLL\r\n");
+    putInstall({{"",
+                 {{"APP.EXE", "programm", "200000"},
+                  {"DEMO.IPA", kIpaMember},
+                  {"A.DAT", "daten", "000000"}}}});
+    ASSERT_EQ(install(kParameters).exitCode, 0);
+    putInstall({{"",
+                 {{"APP.EXE", "programm 2", "200000", kNew},
+                  {"DEMO.IPA", "[Setup]\r\nIsIpaFile=1\r\n[Net]\r\nPort=8\r\n"},
+                  {"A.DAT", "daten 2", "000000", kNew}}}});
+    std::set<std::string> before;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(machineDir))
+        if (entry.is_regular_file()) before.insert(entry.path().string());
+    const std::string trace = machineDir + "/strace.txt";
+    runUnder = {strace, "-f", "-y", "-s", "4096", "-o", trace, "-e",
+                "trace=openat,rename,renameat,renameat2,unlink,unlinkat,fsync,fdatasync"};
+    const SetupResult r = install(kParameters);
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.transcript;
+    ASSERT_EQ(content("C:\\Prg\\A.DAT"), "daten 2");
+    const std::vector<Replacement> replaced = ReplacementsIn(testsupport::readHostFile(trace), before);
+    std::set<std::string> names;
+    for (const Replacement& each : replaced) {
+        names.insert(std::filesystem::path(each.to).filename().string());
+        EXPECT_TRUE(each.contentFlushed) << each.from << " -> " << each.to;
+        EXPECT_TRUE(each.directoryFlushedAfter) << each.to;
+    }
+    for (const char* name : {"A.DAT", "DEMO.INI", "uninstall.dat", "registry.reg"})
+        EXPECT_TRUE(names.count(name)) << name << " was not replaced whole";
+}
 }  // namespace
 }  // namespace setuptest

@@ -359,12 +359,18 @@ bool replaceFile(const std::string& from, const std::string& to) {
     const Item& source = ends->first;
     const Item& target = ends->second;
     if (host::faultsFor(ini, target.path.host).refuseWrite) return host::fail(ERR_ACCESS_DENIED);
-    if (target.exists && !host::sameFile(source, target)) {
+    const bool replacing = target.exists && !host::sameFile(source, target);
+    if (replacing) {
         if (target.isDir()) return host::fail(ERR_ACCESS_DENIED);
         if (!host::removable(ini, target)) return false;
     }
     if (!host::parentIsDirectory(target)) return host::fail(ERR_PATH_NOT_FOUND);
-    return host::renameHost(ini, source, target) && host::moveAttributes(source.path.host, target.path.host);
+    // A power loss must leave the old file or the whole new one, never a new
+    // name on content that had not reached the disk.
+    if (replacing && !host::flushFile(source.path.host)) return false;
+    if (!host::renameHost(ini, source, target)) return false;
+    if (replacing) host::flushDirectoryOf(target.path.host);
+    return host::moveAttributes(source.path.host, target.path.host);
 }
 
 bool canOpenExclusive(const std::string& path) {

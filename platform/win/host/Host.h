@@ -40,8 +40,13 @@ std::vector<std::string_view> linesOf(std::string_view text);
 std::string readMachineText(const std::string& hostFile);
 // Writes through a fresh temporary file beside it and one replacing rename, so
 // readers never see half and a failed write (injected faults on the file's host
-// path included) leaves the old file whole; false with the error set.
+// path included) leaves the old file whole; an old file is only replaced by
+// content already on the disk.  False with the error set.
 bool writeFileAtomically(const std::string& hostFile, const std::string& bytes);
+// A file's content on the disk before a name that replaces another file is
+// given to it (false with the error set), and that rename on the disk after it.
+bool flushFile(const std::string& hostFile);
+void flushDirectoryOf(const std::string& hostFile);
 // Appends to the file (made when missing) in one write; a write that fails
 // (injected faults included) takes back what it wrote; false with the error set.
 bool appendToFile(const std::string& hostFile, const std::string& bytes);

@@ -92,7 +92,35 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
+int openDirectoryOf(const std::string& hostFile) {
+    const std::size_t slash = hostFile.rfind('/');
+    const std::string dir = slash == 0 || slash == std::string::npos ? "/" : hostFile.substr(0, slash);
+    return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool flushed(int fd) {
+    while (::fdatasync(fd) != 0)
+        if (errno != EINTR) return false;
+    return true;
+}
+
 }  // namespace
+
+bool flushFile(const std::string& hostFile) {
+    const int fd = ::open(hostFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(errnoCode(errno));
+    const bool ok = flushed(fd);
+    const int error = errno;
+    ::close(fd);
+    return ok || fail(errnoCode(error));
+}
+
+void flushDirectoryOf(const std::string& hostFile) {
+    const int fd = openDirectoryOf(hostFile);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
 
 bool writeFileAtomically(const std::string& hostFile, const std::string& bytes) {
     const Faults faults = faultsFor(Ini::now(), hostFile);
@@ -104,8 +132,11 @@ bool writeFileAtomically(const std::string& hostFile, const std::string& bytes) 
     uint32_t error = ERR_SUCCESS;
     if (!writeAll(fd, bytes.data(), room)) error = errnoCode(errno);
     else if (room < bytes.size()) error = ERR_DISK_FULL;
+    const bool replacing = ::access(hostFile.c_str(), F_OK) == 0;
+    if (!error && replacing && !flushed(fd)) error = errnoCode(errno);
     if (::close(fd) != 0 && !error) error = errnoCode(errno);
     if (!error && ::rename(temp.c_str(), hostFile.c_str()) != 0) error = errnoCode(errno);
+    if (!error && replacing) flushDirectoryOf(hostFile);
     if (!error) return true;
     ::unlink(temp.c_str());
     return fail(error);

@@ -270,6 +270,34 @@ bool setCurrentDirectory(const std::string& path) {
     return true;
 }
 
+namespace {
+
+// The Windows path of a host file: on the drive whose folder holds it, else
+// the host path itself.
+std::string windowsPathOfHost(const host::Ini& ini, const std::string& hostFile) {
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const std::optional<host::Drive> drive = host::findDrive(ini, letter);
+        if (!drive || !drive->present || drive->folder.empty()) continue;
+        const std::string folder = host::canonicalKey(drive->folder);
+        if (hostFile.compare(0, folder.size(), folder) != 0 || hostFile[folder.size()] != '/') continue;
+        std::string rest = host::toCp1252(hostFile.substr(folder.size() + 1));
+        std::replace(rest.begin(), rest.end(), '/', '\\');
+        return std::string(1, letter) + ":\\" + rest;
+    }
+    return host::toCp1252(hostFile);
+}
+
+}  // namespace
+
+std::string finalPathName(const std::string& path) {
+    const host::Ini ini = host::Ini::now();
+    const std::string hostFile = host::quietHostPath(ini, path);
+    struct stat st {};
+    if (hostFile.empty() || ::lstat(hostFile.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    const std::string linked = host::canonicalKey(hostFile);
+    return linked == hostFile ? path : windowsPathOfHost(ini, linked);
+}
+
 std::optional<std::string> fullPathName(const std::string& path) {
     const std::optional<host::Lexical> lex = host::lexical(path);
     if (!lex) return std::nullopt;

@@ -156,11 +156,49 @@ bool deleteFile(const std::string& path) {
     return wide && DeleteFileW(wide->c_str());
 }
 
+std::string finalPathName(const std::string& path) {
+    const std::optional<std::wstring> wide = apiPath(path);
+    if (!wide || !hasAttribute(*wide, FILE_ATTRIBUTE_REPARSE_POINT)) return path;
+    const HANDLE handle = CreateFileW(wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return path;
+    wchar_t name[MAX_PATH + 8] = {};
+    const DWORD length = GetFinalPathNameByHandleW(handle, name, MAX_PATH + 8, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(handle);
+    if (length == 0 || length >= MAX_PATH + 8) return path;
+    // "\\?\C:\..." for a file on a drive; a file on a share keeps the path as given.
+    const std::wstring_view named(name, length);
+    if (named.size() < 7 || named.substr(0, 4) != L"\\\\?\\" || named[5] != L':') return path;
+    return native::fromWide(named.substr(4));
+}
+
+// The new content on the disk before it takes an old file's name.  Flushing
+// needs write access, which a read-only copy (say, from a CD) gets for it.
+static bool flushFile(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+    if (readOnly) SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const bool flushed = handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle);
+    const DWORD error = GetLastError();
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    if (readOnly) SetFileAttributesW(path.c_str(), attributes);
+    SetLastError(error);
+    return flushed;
+}
+
+// A power loss leaves the old file or the whole new one: the new content is
+// flushed first and the rename itself written through.
 bool replaceFile(const std::string& from, const std::string& to) {
     const auto paths = apiPaths(from, to);
     if (!paths) return false;
-    if (isReadOnly(paths->second)) return native::fail(ERR_ACCESS_DENIED);
-    return MoveFileExW(paths->first.c_str(), paths->second.c_str(), MOVEFILE_REPLACE_EXISTING);
+    const auto& [source, target] = *paths;
+    if (isReadOnly(target)) return native::fail(ERR_ACCESS_DENIED);
+    const bool replacing = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!replacing) return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+    return flushFile(source) &&
+           MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 bool moveFile(const std::string& from, const std::string& to) {
