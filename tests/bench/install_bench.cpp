@@ -2,7 +2,7 @@
 // uncompress expanding the same files, measured in the same run.
 //
 //   install_bench --setup PATH [--files 500,2000,5000x20K,20000x100] [--runs 3] [--work DIR] [--keep]
-//                 [--over 500] [--over-disk DIR]
+//                 [--over 500] [--over-disk DIR] [--wine SETUP.EXE]
 //
 // A medium is n files of about a size: "n" alone is n files of about 200 KB,
 // "nxS" n files of about S bytes (a K after S: thousands).  For each size and
@@ -24,6 +24,9 @@
 // over an earlier installation of them, where every file replaced reaches the
 // disk before its rename: its wall time, in the work folder and, with
 // --over-disk, in a folder on a disk, where the flushes cost what they cost.
+// With --wine, setup.exe installs them under Wine (in the prefix WINEPREFIX
+// names), against an installer made by NSIS of the same files, in wall time,
+// with the waits the installation is specified to make beside it.
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <spawn.h>
@@ -382,6 +385,7 @@ constexpr std::size_t kUsualSize = 200000;
 
 struct Options {
     fs::path setup;
+    fs::path windowsSetup;  // setup.exe, compared under Wine with an installer made by NSIS
     std::vector<Medium> media = {{500, kUsualSize}, {2000, kUsualSize}, {5000, 20000}, {20000, 100}};
     int runs = 3;
     fs::path work = fs::temp_directory_path() / "install-bench";
@@ -443,6 +447,92 @@ bool growsLinearly(const std::vector<Row>& rows) {
     return linear;
 }
 
+// ------------------------------------------------------------ under Wine
+
+// The path under which Wine's drive Z: shows a host path.
+std::string onDriveZ(const fs::path& host) {
+    std::string path = "Z:" + host.string();
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+// The milliseconds setup waited for, as the emulated machine's journal of
+// an installation tells ("sleep N" lines): the same waits in either build.
+long waitsOf(const fs::path& machine) {
+    std::ifstream journal(machine / "journal.log");
+    long total = 0;
+    for (std::string line; std::getline(journal, line);)
+        if (const std::size_t at = line.find(" sleep "); at != std::string::npos) total += std::stol(line.substr(at + 7));
+    return total;
+}
+
+// An installer made by NSIS of the medium's files: the same names, zlib,
+// silent, for 64-bit Windows as setup.exe.
+fs::path makeNsisInstaller(const fs::path& work, int count) {
+    const fs::path dir = work / "nsis";
+    fs::create_directories(dir / "files");
+    for (int n = 1; n <= count; ++n) writeFile(dir / "files" / storedName(n), fileContent(n, kUsualSize));
+    writeFile(dir / "bench.nsi",
+              "Unicode true\nTarget amd64-unicode\nSetCompressor zlib\nName \"Bench\"\nOutFile \"bench.exe\"\n"
+              "RequestExecutionLevel user\nSilentInstall silent\nInstallDir \"C:\\BenchNsis\"\n"
+              "Section\nSetOutPath \"$INSTDIR\"\nFile \"files\\*.DAT\"\nSectionEnd\n");
+    run({{"makensis", "-V1", "bench.nsi"}, {}, dir}, dir / "makensis.log");
+    return dir / "bench.exe";
+}
+
+struct WineRun {
+    int count = 0;  // 0: not measured
+    Timing setup{1e300, 1e300}, nsis{1e300, 1e300};
+    double waits = 0;  // seconds
+};
+
+// setup.exe from the medium in drive E: (a CD drive of the prefix that
+// WINEPREFIX names) against the NSIS installer, in turn, under one server.
+WineRun measureOnWine(const Options& options, const Inputs& in, int count) {
+    const char* prefixName = std::getenv("WINEPREFIX");
+    if (!prefixName) throw std::runtime_error("--wine needs WINEPREFIX");
+    const fs::path prefix = prefixName, driveC = prefix / "drive_c";
+    WineRun result{count};
+    const fs::path medium = makeMedium(options.work, in, count);
+    fs::copy_file(options.windowsSetup, medium / "SETUP.EXE");
+    const fs::path machine = freshMachine(options.work, medium);
+    runSetup(options.setup, machine);
+    result.waits = double(waitsOf(machine)) / 1000;
+    fs::remove_all(machine);
+    const fs::path installer = makeNsisInstaller(options.work, count);
+    fs::remove(prefix / "dosdevices/e:");
+    fs::create_directory_symlink(medium, prefix / "dosdevices/e:");
+    fs::create_directories(driveC / "TEMP");
+    writeFile(options.work / "user.script", kScript);
+    const Command setup{{"wine", "E:\\SETUP.EXE"},
+                        {"SETUP_SCRIPT=" + onDriveZ(options.work / "user.script"),
+                         "SETUP_TRANSCRIPT=" + onDriveZ(options.work / "transcript.txt")},
+                        medium};
+    const Command nsis{{"wine", installer.string(), "/S", "/D=C:\\BenchNsis"}, {}, options.work};
+    // One server for all runs, and Wine's own programs started before the
+    // first run is timed.
+    run({{"wineserver", "-p"}, {}, {}}, options.work / "wineserver.log");
+    run({{"wine", "cmd", "/c", "exit"}, {}, {}}, options.work / "wineserver.log");
+    for (int r = 0; r < options.runs; ++r) {
+        for (const char* folder : {"Bench", "BenchNsis", "windows/Uninstal"}) fs::remove_all(driveC / folder);
+        result.setup = best(result.setup, run(setup, options.work / "setup-exe.log"));
+        checkFiles(driveC / "Bench", in, count, "setup.exe");
+        result.nsis = best(result.nsis, run(nsis, options.work / "nsis.log"));
+        checkFiles(driveC / "BenchNsis", in, count, "the NSIS installer");
+    }
+    run({{"wineserver", "-k"}, {}, {}}, options.work / "wineserver.log");
+    return result;
+}
+
+void printWine(const WineRun& w, int runCount) {
+    std::printf("\nUnder Wine, %d members of about 200 KB, silent, best of %d runs, wall time: setup.exe %.3f s,\n"
+                "an installer made by NSIS (zlib) of the same files %.3f s: ratio %.2f; setup's specified waits\n"
+                "(the wizard's and the progress's, from the emulated machine's journal) %.3f s of it, ratio\n"
+                "without them %.2f\n",
+                w.count, runCount, w.setup.wall, w.nsis.wall, w.setup.wall / w.nsis.wall, w.waits,
+                (w.setup.wall - w.waits) / w.nsis.wall);
+}
+
 // The installation over an earlier one, in the work folder and on a disk.
 struct OverRun {
     fs::path folder;
@@ -498,6 +588,9 @@ int runBench(const Options& options) {
     const int overCount = largest.count(kUsualSize) ? std::min(options.overCount, largest[kUsualSize]) : 0;
     const std::vector<OverRun> overRuns =
         overCount ? measureOver(options, inputs.at(kUsualSize), overCount) : std::vector<OverRun>{};
+    const WineRun onWine = options.windowsSetup.empty() || !overCount
+                               ? WineRun{}
+                               : measureOnWine(options, inputs.at(kUsualSize), overCount);
     if (!options.keep) fs::remove_all(options.work);
 
     std::printf("Installation of n members of about a size (one file group) by setup with the scripted user,\n"
@@ -516,6 +609,7 @@ int runBench(const Options& options) {
                 "on every row: %s; growing linearly: %s): %s\n",
                 within ? "yes" : "no", linear ? "yes" : "no", within && linear ? "met" : "NOT met");
     if (overCount) printOver(overRuns, overCount, options.runs);
+    if (onWine.count) printWine(onWine, options.runs);
     return 0;
 }
 
@@ -535,7 +629,7 @@ Medium parseMedium(const std::string& item) {
 [[noreturn]] void usage() {
     std::cerr << "usage: install_bench --setup PATH [--files 500,2000,5000x20K,20000x100] [--runs N] [--work DIR] "
                  "[--keep]\n"
-                 "                     [--over N] [--over-disk DIR]\n";
+                 "                     [--over N] [--over-disk DIR] [--wine SETUP.EXE]\n";
     std::exit(2);
 }
 
@@ -564,6 +658,8 @@ int main(int argc, char** argv) {
             options.work = fs::absolute(value);
         } else if (args[i] == "--over") {
             options.overCount = std::max(1, std::stoi(value));
+        } else if (args[i] == "--wine") {
+            options.windowsSetup = fs::absolute(value);
         } else if (args[i] == "--over-disk") {
             options.overDiskWork = fs::absolute(value);
         } else {

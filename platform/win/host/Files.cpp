@@ -14,18 +14,27 @@ namespace {
 
 // A resolved path with what the host knows about it now.
 struct Item {
+    explicit Item(Resolved resolved) : path(std::move(resolved)) {}
     Resolved path;
     struct stat st {};
     bool exists = false;
     bool isDir() const { return exists && S_ISDIR(st.st_mode); }
     bool isFile() const { return exists && !S_ISDIR(st.st_mode); }
+    // The bits recorded for it, looked up once in the operation.
+    std::optional<uint32_t> recorded() const {
+        if (!recorded_) recorded_ = recordedAttributes(path.host);
+        return *recorded_;
+    }
+
+private:
+    mutable std::optional<std::optional<uint32_t>> recorded_;
 };
 
 // The item as machine.ini maps it; one operation takes one machine.ini.
 std::optional<Item> lookUp(const Ini& ini, const std::string& path) {
     std::optional<Resolved> r = resolve(ini, path);
     if (!r) return std::nullopt;
-    Item item{*r};
+    Item item(*r);
     if (r->seen) item.st = *r->seen;
     item.exists = r->seen || (!r->missingFromDirectory && ::stat(item.path.host.c_str(), &item.st) == 0);
     return item;
@@ -49,7 +58,9 @@ bool missing(const Item& item) { return fail(parentIsDirectory(item) ? ERR_FILE_
 
 bool writeProtected(const Item& item) { return item.path.drive && item.path.drive->writeProtect; }
 
-uint32_t attributesOf(const Item& item) { return reportedAttributes(item.path.host, item.isDir(), item.path.root); }
+uint32_t attributesOf(const Item& item) {
+    return item.path.root ? ATTR_DIRECTORY : reportedAttributes(item.recorded(), item.isDir());
+}
 
 bool isReadOnly(const Item& item) { return item.exists && (attributesOf(item) & ATTR_READONLY); }
 
@@ -76,7 +87,7 @@ bool mayRead(const Ini& ini, const Item& item) {
 // A written file's archive bit is set again, as Windows does.
 bool markWritten(const Item& item) {
     if (!item.exists) return forgetAttributes(item.path.host);  // a record left by an earlier file of that name
-    const std::optional<uint32_t> bits = recordedAttributes(item.path.host);
+    const std::optional<uint32_t> bits = item.recorded();
     return !bits || (*bits & ATTR_ARCHIVE) || recordAttributes(item.path.host, *bits | ATTR_ARCHIVE, false);
 }
 
@@ -233,10 +244,10 @@ bool sameFile(const Item& a, const Item& b) {
 // The item under the caller's spelling of its name (for a rename that only
 // changes the case, where the host entry found has the old spelling).
 Item spelledAsGiven(const Item& item) {
-    Item spelled = item;
+    Item spelled(item.path);
     const std::size_t cut = item.path.windows.find_last_of("\\/");
     spelled.path.host = parentOf(item.path.host) + "/" + toUtf8(item.path.windows.substr(cut + 1));
-    spelled.exists = false;
+    spelled.path.seen.reset();
     return spelled;
 }
 

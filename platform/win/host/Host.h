@@ -148,6 +148,8 @@ public:
     long long number(std::string_view section, std::string_view key, long long fallback) const;
     std::vector<std::string> keys(std::string_view section) const;
     bool hasSection(std::string_view section) const;
+    // Whether both are the same reading of the file.
+    bool sameAs(const Ini& other) const { return sections_ == other.sections_; }
 
 private:
     std::shared_ptr<const Sections> sections_;
@@ -252,6 +254,8 @@ std::optional<uint32_t> recordedAttributes(const std::string& hostPath);
 // recorded bits (a file without record has ATTR_ARCHIVE), ATTR_DIRECTORY,
 // ATTR_NORMAL when none is set.
 uint32_t reportedAttributes(const std::string& hostPath, bool isDirectory, bool isRoot);
+// The same for a file or directory that is no root, from its recorded bits.
+uint32_t reportedAttributes(std::optional<uint32_t> recorded, bool isDirectory);
 // Each change of the records returns false (error set) when the record file
 // could not be rewritten.
 bool recordAttributes(const std::string& hostPath, uint32_t attributes, bool isDirectory);
