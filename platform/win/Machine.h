@@ -34,6 +34,13 @@
 //   TickStart=0                        the tick count at start
 //   CurrentDrive=C                     current drive at start (ProgramPath's drive)
 //   RealTime=0                         1: sleeps and waits really wait
+//   KillAtChange=N                     the process ends at once (SIGKILL), as a
+//                                      crash or a kill would end it, instead of
+//                                      making its Nth file change since the machine
+//                                      was loaded: each creation, write, rename,
+//                                      deletion, attribute or time change of a host
+//                                      file, the machine's own files and journal
+//                                      lines included   (0: never)
 //   [Drive X]                          one section per drive letter; C: exists
 //                                      without one (Type=none removes it)
 //   Type=fixed|removable|cdrom|remote|ramdisk|none   (fixed)

@@ -1,5 +1,6 @@
-// The profile files: parsed by the profile rules, read through the layer
-// again whenever the file's stamp differs from that of the copy kept.
+// The profile files: parsed by the profile rules, kept as KeptCopy keeps
+// files, read through the layer.
+#include "KeptCopy.h"
 #include "Profile.h"
 #include "Win.h"
 
@@ -12,35 +13,37 @@ std::string profilePath(const std::string& file) {
     return windowsDirectory().value_or("") + "\\" + file;
 }
 
-std::optional<FileStamp> stampOf(const std::string& path) {
-    FileStamp stamp;
-    if (!fileStamp(path, stamp)) return std::nullopt;
-    return stamp;
-}
+// A file that is missing reads as empty, and so does one that cannot be read.
+struct ProfileFiles {
+    static std::optional<FileStamp> stamp(const std::string& path) {
+        FileStamp stamp;
+        if (!fileStamp(path, stamp)) return std::nullopt;
+        return stamp;
+    }
+    static std::optional<FileTime> lastWrite(const std::optional<FileStamp>& stamp) {
+        if (!stamp) return std::nullopt;
+        return stamp->lastWrite;
+    }
+    static std::optional<std::string> read(const std::string& path, const std::optional<FileStamp>& stamp) {
+        std::string text;
+        if (stamp && !readWholeFile(path, text)) return std::nullopt;
+        return text;
+    }
+};
+
+std::unique_ptr<profile::Document> parse(const std::string& text) { return std::make_unique<profile::Document>(text); }
 
 }  // namespace
 
-ProfileFile::ProfileFile(const std::string& file) : path_(profilePath(file)) {}
+struct ProfileFile::Kept : KeptCopy<ProfileFiles, std::unique_ptr<profile::Document>> {
+    Kept() : KeptCopy(parse) {}
+};
+
+ProfileFile::ProfileFile(const std::string& file) : path_(profilePath(file)), kept_(std::make_unique<Kept>()) {}
 
 ProfileFile::~ProfileFile() = default;
 
-// A file that is missing reads as empty, and so does one that cannot be read
-// (which is tried again on the next call).
-const profile::Document& ProfileFile::current() const {
-    const std::optional<FileStamp> stamp = stampOf(path_);
-    if (!parsed_ || !whole_ || stamp != stamp_) {
-        std::string text;
-        const bool whole = !stamp || readWholeFile(path_, text);
-        keep(whole, stamp, whole ? std::move(text) : std::string());
-    }
-    return *parsed_;
-}
-
-void ProfileFile::keep(bool whole, std::optional<FileStamp> stamp, std::string text) const {
-    parsed_ = std::make_unique<profile::Document>(std::move(text));
-    stamp_ = stamp;
-    whole_ = whole;
-}
+const profile::Document& ProfileFile::current() const { return *kept_->current(path_); }
 
 std::optional<std::string> ProfileFile::readString(const std::string& section, const std::string& key) const {
     return current().readString(section, key);
@@ -61,10 +64,9 @@ std::vector<std::string> ProfileFile::sections() const { return current().sectio
 
 bool ProfileFile::writeString(const std::string& section, const std::string& key, const std::string& value) {
     std::string text = current().writeString(section, key, value);
-    if (!whole_ || !replaceWholeFile(path_, text)) return false;
-    const std::optional<FileStamp> stamp = stampOf(path_);
-    keep(stamp.has_value(), stamp, std::move(text));
-    return true;
+    if (!kept_->whole() || !replaceWholeFile(path_, text)) return false;
+    kept_->held() = parse(text);
+    return kept_->wrote(true, std::move(text));
 }
 
 }  // namespace win

@@ -272,8 +272,8 @@ class Document;
 // case, blanks around a value dropped, one pair of surrounding quotes
 // removed, values cut at 2047 characters; a name without directory is in the
 // Windows directory.  The object keeps the file parsed and reads it again
-// only when its size or last-write time changed; its own writes go to disk
-// at once and into the copy it keeps.
+// when its stamp changed or is too recent to vouch for the copy (KeptCopy.h);
+// its own writes go to disk at once and into the copy it keeps.
 class ProfileFile {
 public:
     explicit ProfileFile(const std::string& file);
@@ -291,13 +291,11 @@ public:
     bool writeString(const std::string& section, const std::string& key, const std::string& value);
 
 private:
+    struct Kept;
     const profile::Document& current() const;
-    void keep(bool whole, std::optional<FileStamp> stamp, std::string text) const;
 
     std::string path_;
-    mutable std::unique_ptr<profile::Document> parsed_;
-    mutable std::optional<FileStamp> stamp_;  // nullopt: the file was missing
-    mutable bool whole_ = false;              // parsed_ holds the file's whole text
+    std::unique_ptr<Kept> kept_;
 };
 
 // ----------------------------------------------------- journal

@@ -127,8 +127,9 @@ bool LoadListIfReadable(TStringList& lines, const std::string& file);
 // as it was and the fresh one deleted.
 bool SaveListReplacing(const TStringList& lines, const std::string& file);
 
-// The same for a copy onto an existing file: refused by a file in use or a
-// full disk, the old file stays.
+// The same for a copy (with the source's date and attributes), whether the
+// file exists or not: its name only ever holds the old file or the whole
+// copy.  Refused by a file in use or a full disk, the old file stays.
 bool CopyFileReplacing(const std::string& from, const std::string& to);
 
 // ---------------------------------------------------------------- version

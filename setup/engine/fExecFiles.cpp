@@ -187,11 +187,10 @@ std::string ChooseBackupDir(const std::string& groupDir, const std::string& pref
 void WriteBackupNote(const std::string& backupDir) {
     TStringList note;
     note.Add("Quandrel Sicherheitskopie vom: " + DateTimeToStr(Now()));
-    try {
-        note.SaveToFile(backupDir + "readme.txt");
-    } catch (const Exception&) {
-        // The copy that follows fails the same way and ends the run.
-    }
+    // Whole or not there, as the next run only asks whether it is there.  A
+    // failure needs no word: the copy that follows fails the same way and
+    // ends the run.
+    SaveListReplacing(note, backupDir + "readme.txt");
 }
 
 // Runs the file groups of one executor run.
@@ -322,7 +321,7 @@ private:
     void InstallMissing(const Member& member) {
         if (member.flags.OverwriteRule() == owOnlyExisting) return;
         Log("Datei wird kopiert, Zieldatei nicht vorhanden");
-        if (!win::copyFile(WorkFile(), member.target, false))
+        if (!CopyFileReplacing(WorkFile(), member.target))
             FatalEnd("Fehler beim Kopieren der Datei <" + member.target + ">, Abbruch !",
                      {"Fehler beim Kopieren der Datei, Abbruch !"});
         AddUninstallLine("#FILE#" + member.target);
@@ -358,7 +357,7 @@ private:
         MakeDirectory(backupDir, true);
         if (!FileExists(backupDir + "readme.txt")) WriteBackupNote(backupDir);
         Log("Die Datei <" + member.target + "> wird nach <" + backupDir + "> gesichert");
-        if (!win::copyFile(member.target, backupDir + member.storedName, false))
+        if (!CopyFileReplacing(member.target, backupDir + member.storedName))
             FatalEnd("Datei <" + member.target + "> konnte nicht gesichert werden, Abbruch !",
                      {"Fehler beim Sichern der Datei, Abbruch !"});
         AddUninstallLine("#FILE#" + backupDir + member.storedName);

@@ -88,7 +88,7 @@ void LeaveOleServersForReboot(const TStringList& paths) {
              "FEHLER, INSTALL.OLE konnte nicht geschrieben werden");
 
     const std::string program = NormalizePath(GetWindowsDir(), false) + "TREMLIN.EXE";
-    if (!win::copyFile(frmInstall->m_sSetupDir + "TREMLIN.EXE", program, false)) {
+    if (!CopyFileReplacing(frmInstall->m_sSetupDir + "TREMLIN.EXE", program)) {
         Warn("TREMLIN.EXE konnte nicht in das WINDOWS-Verzeichnis kopiert werden, OLE-Registrierung unvollständig !",
              "FEHLER, TREMLIN.EXE nicht in WINDOWS-Verzeichnis kopiert");
     } else if (!AddRunOnce("tremlin.exe", "NOTEST")) {

@@ -272,7 +272,7 @@ bool TfrmInstall::KeepLog() {
     else if (DirectoryExists(m_sProgramDir))
         target = m_sProgramDir + "INSTALL.LOG";
     // A log that could not be copied anywhere is the only trace of the run.
-    if (!target.empty() && !win::copyFile(LogFile(), target, false)) return false;
+    if (!target.empty() && !CopyFileReplacing(LogFile(), target)) return false;
     DeleteFile(LogFile());
     return true;
 }

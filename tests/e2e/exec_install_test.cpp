@@ -8,11 +8,15 @@
 #include "Win.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include <gmock/gmock.h>
 
@@ -780,8 +784,11 @@ TEST_F(Exec, EveryFileReplacedOverAnEarlierInstallationIsFlushedFirst) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(machineDir))
         if (entry.is_regular_file()) before.insert(entry.path().string());
     const std::string trace = machineDir + "/strace.txt";
-    runUnder = {strace, "-f", "-y", "-s", "4096", "-o", trace, "-e",
-                "trace=openat,rename,renameat,renameat2,unlink,unlinkat,fsync,fdatasync"};
+    // The leak checker cannot run under a tracer.
+    const char* const asan = std::getenv("ASAN_OPTIONS");
+    runUnder = {"/usr/bin/env", "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0",
+                strace, "-f", "-y", "-s", "4096", "-o", trace,
+                "-e", "trace=openat,rename,renameat,renameat2,unlink,unlinkat,fsync,fdatasync"};
     const SetupResult r = install(kParameters);
     ASSERT_EQ(r.exitCode, 0) << r.err << r.transcript;
     ASSERT_EQ(content("C:\\Prg\\A.DAT"), "daten 2");
@@ -795,5 +802,157 @@ TEST_F(Exec, EveryFileReplacedOverAnEarlierInstallationIsFlushedFirst) {
     for (const char* name : {"A.DAT", "DEMO.INI", "uninstall.dat", "registry.reg"})
         EXPECT_TRUE(names.count(name)) << name << " was not replaced whole";
 }
+// An installation over an earlier one, killed at each of its file changes
+// in turn: every file is left absent, old or whole, the machine's records
+// still parse, and a run afterwards completes with the whole result.  Case
+// k takes the change points k + 1, k + 1 + kKillShares, ... until a run is
+// not killed.
+constexpr int kKillShares = 8;
+
+std::string Repeated(const std::string& text, std::size_t size) {
+    std::string out;
+    while (out.size() < size) out += text;
+    out.resize(size);
+    return out;
+}
+
+class ExecKilled : public Exec, public ::testing::WithParamInterface<int> {
+protected:
+    using Files = std::map<std::string, std::optional<std::string>>;
+
+    // ALT.DAT is in use: each run hands it to the next boot, and the
+    // registration program is copied over the earlier run's copy.
+    const std::string kInUse = "[InUse]\nC:\\Prg\\ALT.DAT=1\n";
+
+    // Version 1 or 2 of the medium; version 2 adds a key to DEMO.INI and has
+    // NEU.TXT, under the date rule, in addition.
+    void putVersion(int version) {
+        const std::string v = std::to_string(version);
+        const std::string ini = "[Setup]\r\nIsIpaFile=1\r\n[Net]\r\nServer=alpha\r\n";
+        std::vector<PakMember> members = {
+            {"APP.EXE", Repeated("programm " + v + "\n", 150000), "100100"},
+            {"DATEN.DAT", "daten " + v, "110000"},
+            {"ALT.DAT", "alt " + v, "000001"},
+            {"DEMO.IPA", version == 2 ? ini + "Port=2\r\n" : ini},
+        };
+        if (version == 2) members.push_back({"NEU.TXT", Repeated("neu\n", 100000), "200000"});
+        putInstall({{"", members}});
+        putOnMedium("TREMLIN.EXE", "#machine-program\nVersion " + v + "\n");
+    }
+
+    SetupResult installWith(const std::string& machineKeys) {
+        setMachineIni(iniWith(machineKeys, kInUse));
+        return install(kParameters);
+    }
+
+    // The files a run replaces, and the lists that each run lengthens.
+    std::vector<std::string> replaced() const {
+        return {"C:\\Prg\\APP.EXE", "C:\\Prg\\DATEN.DAT", "C:\\Prg\\ALT.DAT",   "C:\\Prg\\NEU.TXT",
+                "C:\\Prg\\DEMO.INI", "C:\\WINNT\\TREMLIN.EXE", CommonPrograms() + "Demo-Gruppe\\APP.lnk"};
+    }
+    std::vector<std::string> lengthened() const { return {"C:\\WINNT\\INSTALL.OLE", kRecord}; }
+
+    Files files(const std::vector<std::string>& paths) const {
+        Files found;
+        for (const std::string& path : paths)
+            found[path] = exists(path) ? std::optional(content(path)) : std::nullopt;
+        return found;
+    }
+    Files files() const {
+        Files all = files(replaced());
+        all.merge(files(lengthened()));
+        return all;
+    }
+
+    // The machine folder as the first run left it, kept inside it.
+    void keepFirstRun() const {
+        std::filesystem::create_directory(firstRun());
+        for (const auto& entry : std::filesystem::directory_iterator(machineDir))
+            if (entry.path().filename() != "medium" && entry.path() != firstRun())
+                std::filesystem::copy(entry.path(), firstRun() / entry.path().filename(),
+                                      std::filesystem::copy_options::recursive);
+    }
+    void backToFirstRun() const {
+        for (const auto& entry : std::filesystem::directory_iterator(machineDir))
+            if (entry.path().filename() != "medium" && entry.path() != firstRun())
+                std::filesystem::remove_all(entry.path());
+        for (const auto& entry : std::filesystem::directory_iterator(firstRun()))
+            std::filesystem::copy(entry.path(), machineDir / entry.path().filename(),
+                                  std::filesystem::copy_options::recursive);
+    }
+    std::filesystem::path firstRun() const { return std::filesystem::path(machineDir) / "first-run"; }
+
+    void expectRecordsParse() const {
+        // Each run brings an uninstaller of its own.
+        EXPECT_THAT(registryString(win::RegRoot::LocalMachine,
+                                   "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Demo", "UninstallString"),
+                    ::testing::Optional(::testing::StartsWith("C:\\WINNT\\Uninstal\\Demo\\unins")));
+        EXPECT_THAT(registry(), HasSubstr("tremlin.exe NOTEST"));
+        const std::string attributes = testsupport::readHostFile(machineDir + "/attributes.txt");
+        EXPECT_TRUE(attributes.empty() || attributes.back() == '\n');
+        for (const std::string_view line : Lines(attributes))
+            EXPECT_TRUE(line.size() > 3 && line[2] == '\t' &&
+                        (line.substr(0, 2) == "--" || std::isxdigit(static_cast<unsigned char>(line[0]))))
+                << line;
+        EXPECT_EQ(lastLogLine(kKeptLog), "Installation abgeschossen");
+    }
+
+    static std::vector<std::string_view> Lines(std::string_view text) {
+        std::vector<std::string_view> lines;
+        for (std::size_t end; (end = text.find('\n')) != std::string_view::npos; text.remove_prefix(end + 1))
+            lines.push_back(text.substr(0, end));
+        return lines;
+    }
+};
+
+TEST_P(ExecKilled, LeavesEveryFileOldOrWholeAndASecondRunCompletes) {
+    SKIP_ON_WINE("the emulated machine's kill at a file change");
+    makeDir(CommonPrograms());
+    putInstalled("C:\\Prg\\ALT.DAT", "alt", kOld);
+    putVersion(1);
+    ASSERT_EQ(installWith("").exitCode, 0);
+    const Files old = files();
+    keepFirstRun();
+    putVersion(2);
+    ASSERT_EQ(installWith("").exitCode, 0);
+    const Files whole = files();
+    ASSERT_TRUE(whole.at("C:\\Prg\\NEU.TXT") == Repeated("neu\n", 100000));
+    ASSERT_THAT(whole.at("C:\\Prg\\DEMO.INI"), ::testing::Optional(HasSubstr("Port=2")));
+
+    for (int n = GetParam() + 1;; n += kKillShares) {
+        SCOPED_TRACE("killed at change " + std::to_string(n));
+        backToFirstRun();
+        const SetupResult killed = installWith("KillAtChange=" + std::to_string(n) + "\n");
+        if (killed.exitCode != -1) {
+            ASSERT_EQ(killed.exitCode, 0) << killed.err << killed.transcript;
+            EXPECT_TRUE(files() == whole);
+            break;
+        }
+        setMachineIni(iniWith("", kInUse));
+        for (const auto& [path, now] : files())
+            EXPECT_TRUE(now == std::nullopt || now == old.at(path) || now == whole.at(path)) << path;
+        for (const auto& entry : std::filesystem::directory_iterator(host("C:\\Prg"))) {
+            const std::string saved = "C:\\Prg\\" + entry.path().filename().string() + "\\DATEN.DAT";
+            if (entry.path().filename().string().starts_with("INSTOLDF.") && exists(saved)) {
+                EXPECT_EQ(content(saved), "daten 1");
+            }
+        }
+        expectRecordsParse();
+
+        // A kill between the creation and the removal of the start's probe
+        // directory leaves it; the next start then stops at once, clearing it.
+        if (exists("C:\\TEMP\\TESTDIR")) {
+            EXPECT_EQ(runSetup("box OK Festplattenspeicher\n").exitCode, 1);
+        }
+        const SetupResult again = installWith("");
+        ASSERT_EQ(again.exitCode, 0) << again.err << again.transcript;
+        for (const auto& [path, now] : files(replaced())) EXPECT_TRUE(now == whole.at(path)) << path;
+        EXPECT_EQ(dosDateTimeOf("C:\\Prg\\NEU.TXT"), kMember);
+        expectRecordsParse();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shares, ExecKilled, ::testing::Range(0, kKillShares));
+
 }  // namespace
 }  // namespace setuptest

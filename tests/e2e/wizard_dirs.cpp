@@ -182,6 +182,26 @@ TEST_F(Directories, CancelInTheProgramSpaceCheckShowsTheDirectoryPageAgain) {
     EXPECT_FALSE(exists("D:\\Demo"));
 }
 
+// Where file times have whole seconds, the start program takes drive C:'s
+// space by rewriting machine.ini within the second of its last write: the
+// file keeps its size and its time.  The space check sees what is left.
+class DirectoriesOnWholeSeconds : public OnWholeSeconds<Directories> {};
+
+TEST_F(DirectoriesOnWholeSeconds, TheSpaceCheckSeesTheSpaceTheStartProgramLeft) {
+    Description d;
+    d.groups = {FileGroup{"<PROGRAM_DIR>", "1", {9000}, ""}};
+    d.options = "PrgStart=<SETUP_DIR>prep.exe\n";
+    putDescription(d);
+    putRewritingProgram("E:\\prep.exe", "machine.ini",
+                        "/^\\[Drive C\\]/,/^\\[/s/^Free=8,512,262144,/Free=8,512,000010,/");
+
+    const SetupResult r = runSetup(std::string(kFirstType) + BrowseTo("frmDirSelect", "C:\\Demo\\") +
+                                   "box OK Freier Speicher: 40960 Bytes\n" + kLeaveAtConfirm);
+
+    EXPECT_EQ(r.exitCode, 0) << r.err << r.transcript;
+    EXPECT_THAT(r.transcript, HasSubstr("Freier Speicher: 40960 Bytes"));
+}
+
 // Program 74,536 bytes, data 65,836, Windows 70,536; the work directory C:\TEMP\.
 TEST_F(Directories, DataSpaceCheckCountsTheProgramDriveAndCancelShowsTheDataPageAgain) {
     SKIP_ON_WINE("the free space of a drive, set by the script");

@@ -205,6 +205,29 @@ TEST_F(Finish, MissingRebootProgramIsOnlyLogged) {
     EXPECT_THAT(registryValueNames(win::RegRoot::LocalMachine, kRunOnceKey), IsEmpty());
 }
 
+// Where file times have whole seconds, the final program rewrites the
+// registry within the second of setup's last write of it: the file keeps its
+// size and its time.  Setup's next write, the reboot program's entry, keeps
+// the program's change.
+class FinishOnWholeSeconds : public OnWholeSeconds<Finish> {};
+
+TEST_F(FinishOnWholeSeconds, TheRebootProgramsEntryKeepsWhatTheFinalProgramWroteIntoTheRegistry) {
+    Description d = StandardDescription();
+    d.options = "PrgStop=<WINDOWS_DIR>fertig.exe\nPrgReboot=<WINDOWS_DIR>nachstart.exe\n";
+    putDescription(d);
+    putDeclaredProgram("C:\\WINNT\\nachstart.exe", "");
+    putRewritingProgram("C:\\WINNT\\fertig.exe", "registry.reg", "s/\"Stand\"=\"alt\"/\"Stand\"=\"neu\"/");
+    ASSERT_EQ(win::regOpenKey(win::RegRoot::CurrentUser, "Software\\Andere", true, true), 0u);
+    ASSERT_EQ(win::regWriteString(win::RegRoot::CurrentUser, "Software\\Andere", "Stand", "alt"), 0u);
+
+    const SetupResult r = walk();
+
+    EXPECT_EQ(r.exitCode, 0) << r.err << r.transcript;
+    EXPECT_EQ(registryString(win::RegRoot::CurrentUser, "Software\\Andere", "Stand"), "neu");
+    EXPECT_EQ(registryString(win::RegRoot::LocalMachine, kRunOnceKey, "SETUPEXEnachstartexe"),
+              "C:\\WINNT\\nachstart.exe");
+}
+
 struct RestartCase {
     const char* what;
     const char* winRestart;

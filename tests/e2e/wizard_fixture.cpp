@@ -82,6 +82,19 @@ void WizardTest::putDeclaredProgram(const std::string& windowsPath, const std::s
     putFile(windowsPath, "#machine-program " + words + "\n");
 }
 
+void WizardTest::putRewritingProgram(const std::string& windowsPath, const std::string& machineFile,
+                                     const std::string& sedExpression) const {
+    putFile(windowsPath, "#!/bin/sh\n"
+                         "f=\"$SETUP_MACHINE/" + machineFile + "\"\n"
+                         "touch -r \"$f\" \"$f.time\"\n"
+                         "sed '" + sedExpression + "' \"$f\" > \"$f.new\"\n"
+                         "cat \"$f.new\" > \"$f\"\n"
+                         "touch -r \"$f.time\" \"$f\"\n"
+                         "rm \"$f.new\" \"$f.time\"\n");
+    std::filesystem::permissions(host(windowsPath), std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+}
+
 void WizardTest::makeDir(const std::string& windowsPath) const {
     std::filesystem::create_directories(host(windowsPath));
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "SetupRun.h"
+#include "WholeSecondVolume.h"
 
 #include <cstdint>
 #include <string>
@@ -44,6 +45,11 @@ protected:
     void putFile(const std::string& windowsPath, const std::string& content) const;
     // A program the machine declares ("#machine-program" and its words).
     void putDeclaredProgram(const std::string& windowsPath, const std::string& words) const;
+    // A host program that rewrites a file of the machine folder in place by a
+    // sed expression and gives it back its time, as a rewrite within the
+    // second of its last write leaves it where file times have whole seconds.
+    void putRewritingProgram(const std::string& windowsPath, const std::string& machineFile,
+                             const std::string& sedExpression) const;
     void makeDir(const std::string& windowsPath) const;
     bool exists(const std::string& windowsPath) const;
 
@@ -53,6 +59,17 @@ protected:
     std::vector<std::string> stateLines(const std::string& logPath) const;
     std::vector<Numbered> journal() const;
     std::string registry() const;
+};
+
+// A wizard test on a file system whose file times have whole seconds, of the
+// emulated machine's own files (not under Wine).
+template <class Fixture>
+class OnWholeSeconds : public testsupport::OnWholeSeconds<Fixture> {
+protected:
+    void SetUp() override {
+        SKIP_ON_WINE("the emulated machine's own files");
+        testsupport::OnWholeSeconds<Fixture>::SetUp();
+    }
 };
 
 std::vector<Numbered> TranscriptLines(const SetupResult& result);

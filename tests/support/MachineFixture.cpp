@@ -11,9 +11,9 @@ namespace fs = std::filesystem;
 
 namespace testsupport {
 
-std::string freshMachine(const std::string& machineIni) {
-    fs::create_directories(TEST_TMP_DIR);
-    std::string templ = std::string(TEST_TMP_DIR) + "/machine-XXXXXX";
+std::string freshMachine(const std::string& machineIni, const std::string& under) {
+    fs::create_directories(under);
+    std::string templ = under + "/machine-XXXXXX";
     if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
     writeHostFile(templ + "/machine.ini", machineIni);
     setenv("SETUP_MACHINE", templ.c_str(), 1);

@@ -122,6 +122,7 @@ public:
     }
 
     std::size_t write(const void* buffer, std::size_t count) override {
+        noteFileChange();
         switchTo(true);
         std::size_t allowed = count;
         if (faults_.fullAfter) allowed = static_cast<std::size_t>(std::min<uint64_t>(count, remaining(*faults_.fullAfter, written_)));
@@ -189,6 +190,7 @@ std::unique_ptr<File> openItem(const Ini& ini, const Item& item, OpenMode mode) 
     if (mode != OpenMode::Read) {
         if (!mayWrite(ini, item) || !markWritten(item)) return nullptr;
     }
+    if (mode == OpenMode::Create || (mode == OpenMode::Append && !item.exists)) noteFileChange();
     FILE* f = std::fopen(item.path.host.c_str(), streamMode(mode));
     if (!f) {
         fail(errnoCode(errno));
@@ -200,6 +202,7 @@ std::unique_ptr<File> openItem(const Ini& ini, const Item& item, OpenMode mode) 
 
 bool setHostTime(const std::string& host, const struct timespec& mtime) {
     const struct timespec times[2] = {{0, UTIME_OMIT}, mtime};
+    noteFileChange();
     return ::utimensat(AT_FDCWD, host.c_str(), times, 0) == 0 || fail(errnoCode(errno));
 }
 
@@ -220,6 +223,7 @@ bool copyContent(const Ini& ini, const Item& from, const Item& to) {
     if (!out->close()) ok = false;
     if (ok) return true;
     const uint32_t code = lastError();
+    noteFileChange();
     ::unlink(to.path.host.c_str());
     return fail(code);
 }
@@ -227,12 +231,14 @@ bool copyContent(const Ini& ini, const Item& from, const Item& to) {
 // Rename, falling back to copy and delete across host file systems; a copy
 // whose time stamp or source delete fails is a failed move (the source stays).
 bool renameHost(const Ini& ini, const Item& from, const Item& to) {
+    noteFileChange();
     if (::rename(from.path.host.c_str(), to.path.host.c_str()) == 0) return true;
     if (errno != EXDEV || from.isDir()) return fail(errnoCode(errno));
     Item unlocked = to;
     unlocked.exists = false;
-    return copyContent(ini, from, unlocked) && setHostTime(to.path.host, from.st.st_mtim) &&
-           (::unlink(from.path.host.c_str()) == 0 || fail(errnoCode(errno)));
+    if (!copyContent(ini, from, unlocked) || !setHostTime(to.path.host, from.st.st_mtim)) return false;
+    noteFileChange();
+    return ::unlink(from.path.host.c_str()) == 0 || fail(errnoCode(errno));
 }
 
 bool sameFile(const Item& a, const Item& b) {
@@ -283,6 +289,7 @@ bool createDirectory(const std::string& path) {
     if (item->exists) return host::fail(ERR_ALREADY_EXISTS);
     if (host::writeProtected(*item)) return host::fail(ERR_WRITE_PROTECT);
     if (!host::parentIsDirectory(*item)) return host::fail(ERR_PATH_NOT_FOUND);
+    host::noteFileChange();
     if (::mkdir(item->path.host.c_str(), 0777) != 0) return host::fail(host::errnoCode(errno));
     return host::forgetAttributes(item->path.host);
 }
@@ -298,6 +305,7 @@ bool removeDirectory(const std::string& path) {
     if (host::isReadOnly(*item)) return host::fail(ERR_ACCESS_DENIED);
     const std::optional<Item> current = host::lookUp(currentDirectory());
     if (current && host::sameFile(*current, *item)) return host::fail(ERR_SHARING_VIOLATION);
+    host::noteFileChange();
     if (::rmdir(item->path.host.c_str()) != 0) return host::fail(host::errnoCode(errno));
     return host::forgetAttributes(item->path.host);
 }
@@ -309,6 +317,7 @@ bool deleteFile(const std::string& path) {
     if (!item->exists) return host::missing(*item);
     if (item->isDir()) return host::fail(ERR_ACCESS_DENIED);
     if (!host::removable(ini, *item)) return false;
+    host::noteFileChange();
     if (::unlink(item->path.host.c_str()) != 0) return host::fail(host::errnoCode(errno));
     return host::forgetAttributes(item->path.host);
 }

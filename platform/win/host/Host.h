@@ -3,6 +3,7 @@
 // records (attributes, in-use marks, faults).
 #pragma once
 
+#include "KeptCopy.h"
 #include "Win.h"
 
 #include <array>
@@ -65,12 +66,6 @@ struct FileStamp {
     bool operator==(const FileStamp& other) const;
 };
 FileStamp stampOf(const std::string& hostFile);
-// Whether a file of that stamp, read from `readFrom` on, may be taken as
-// read: a file written in the clock tick in which its reading began may be
-// written again within the tick, keeping the stamp.
-bool settledBefore(const FileStamp& stamp, const timespec& readFrom);
-// The clock the file system stamps files with.
-timespec fileClockNow();
 // How often the machine was loaded (machine::reload() forgets what is kept).
 uint64_t machineLoads();
 // A mark of the file's last change as the kernel reports it: while the mark
@@ -82,57 +77,52 @@ void readNotes(int fd, const std::function<void(const inotify_event&)>& take);
 // was; a write cut short is taken back.  False with the error set.
 bool appendKeptOpen(const std::string& hostFile, const std::string& bytes);
 
-// A machine file kept in memory as parsed: read once, then used again while
-// the file's stamp stays the same, so that a change by anyone else (a test, a
-// child program, a person) is still seen.  The layer's own changes are made
-// in memory and written through at once (wrote()).
-template <class Content>
-class KeptFile {
-public:
-    using Load = Content (*)(const std::string& hostFile);
-    explicit KeptFile(Load load) : read_(load) {}
+// How KeptCopy looks at a machine file: a missing or unreadable one is empty.
+struct MachineFiles {
+    static FileStamp stamp(const std::string& hostFile) { return stampOf(hostFile); }
+    static std::optional<FileTime> lastWrite(const FileStamp& stamp);
+    static std::optional<std::string> read(const std::string& hostFile, const FileStamp&) {
+        return readHostBytes(hostFile);
+    }
+};
 
-    // The file's content now.
+// A machine file kept in memory as parsed from its bytes, so that a change by
+// anyone else (a test, a child program, a person) is still seen.  The layer's
+// own changes are made in memory and written through at once (wrote()).
+template <class Content>
+class KeptFile : public KeptCopy<MachineFiles, Content> {
+public:
+    using KeptCopy<MachineFiles, Content>::KeptCopy;
+
     Content& current(const std::string& hostFile) {
-        if (hostFile != file_ || !trusted_ || loads_ != machineLoads()) {
-            load(hostFile);
-        } else if (const uint64_t mark = changeMark(hostFile); mark != mark_) {
-            if (stampOf(hostFile) == stamp_) mark_ = mark;
-            else load(hostFile);
-        }
-        return content_;
+        if (loads_ != machineLoads()) this->forget();
+        loads_ = machineLoads();
+        // Untouched since it was last looked at: what is kept is the file's.
+        const uint64_t mark = changeMark(hostFile);
+        if (marked_ && mark == mark_ && hostFile == this->file()) return this->held();
+        mark_ = mark;
+        Content& content = KeptCopy<MachineFiles, Content>::current(hostFile);
+        marked_ = this->whole();
+        return content;
     }
-    // After a change of the kept content was written to the file: the content
-    // is the file's.  A failed write leaves the file as it was, and what is kept
-    // is read again from the file next time.  Returns `written`.
-    bool wrote(bool written) {
-        mark_ = changeMark(file_);
-        stamp_ = stampOf(file_);
-        trusted_ = written;
-        return written;
+    // After the layer's own change of the file: its notes are the layer's.
+    bool wrote(bool written, std::string bytes) {
+        return marked(KeptCopy<MachineFiles, Content>::wrote(written, std::move(bytes)));
     }
-    // What is kept, as the last current() gave it, and the file it came from.
-    const Content& held() const { return content_; }
-    const std::string& file() const { return file_; }
+    bool appended(bool written, std::string_view bytes) {
+        return marked(KeptCopy<MachineFiles, Content>::appended(written, bytes));
+    }
 
 private:
-    void load(const std::string& hostFile) {
-        const timespec started = fileClockNow();
-        loads_ = machineLoads();
-        file_ = hostFile;
-        mark_ = changeMark(hostFile);
-        stamp_ = stampOf(hostFile);
-        content_ = read_(hostFile);
-        trusted_ = stampOf(hostFile) == stamp_ && settledBefore(stamp_, started);
+    bool marked(bool written) {
+        mark_ = changeMark(this->file());
+        marked_ = written && this->whole();
+        return written;
     }
 
-    Load read_;
     uint64_t loads_ = 0;
-    std::string file_;
     uint64_t mark_ = 0;
-    FileStamp stamp_;
-    bool trusted_ = false;
-    Content content_{};
+    bool marked_ = false;  // the mark vouches for what is kept
 };
 
 // ------------------------------------------------------------ machine.ini
@@ -165,6 +155,12 @@ std::string programPathOf(const Ini& ini);
 // The local time at which the machine's clock starts.
 FileTime clockStartOf(const Ini& ini);
 
+// Called before each file change the layer makes on the host (a creation, a
+// write, a rename, a deletion, an attribute or time change, a journal line):
+// the process ends at once (SIGKILL) instead of making the change that
+// [Machine] KillAtChange numbers, counted from the machine's load.
+void noteFileChange();
+
 // ------------------------------------------------------------------ state
 // A path split into its drive (0 for a host path) and its components, "." and
 // ".." already folded.
@@ -184,6 +180,7 @@ struct State {
     long long tickStart = 0;  // the clock at start, from machine.ini
     FileTime clockStart = 0;
     uint64_t lastSequence = 0;
+    uint64_t fileChanges = 0;  // made since the load
     bool virtualTime = true;
     std::vector<std::string> commandLine;
     bool shutdownPrivilegeEnabled = false;  // in the process token

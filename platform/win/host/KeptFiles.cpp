@@ -3,7 +3,16 @@
 
 #include <sys/stat.h>
 
-namespace win::host {
+namespace win {
+
+// The kernel stamps files with this clock (or a finer one, never behind it).
+FileTime fileClockNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return host::hostTimeToFileTime(now.tv_sec, now.tv_nsec);
+}
+
+namespace host {
 
 bool FileStamp::operator==(const FileStamp& other) const {
     if (exists != other.exists) return false;
@@ -17,16 +26,10 @@ FileStamp stampOf(const std::string& hostFile) {
     return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
 }
 
-bool settledBefore(const FileStamp& stamp, const timespec& readFrom) {
-    if (!stamp.exists) return true;
-    const timespec& m = stamp.modified;
-    return m.tv_sec < readFrom.tv_sec || (m.tv_sec == readFrom.tv_sec && m.tv_nsec < readFrom.tv_nsec);
+std::optional<FileTime> MachineFiles::lastWrite(const FileStamp& stamp) {
+    if (!stamp.exists) return std::nullopt;
+    return hostTimeToFileTime(stamp.modified.tv_sec, stamp.modified.tv_nsec);
 }
 
-timespec fileClockNow() {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    return now;
-}
-
-}  // namespace win::host
+}  // namespace host
+}  // namespace win

@@ -22,10 +22,23 @@ struct Listing {
     ino_t inode = 0;
     int watch = -1;
     EntryNames byName;
-    bool twoSpellings = false;  // some name has two entries that differ in case only
+    std::unordered_map<std::string, unsigned> spellings;  // entries per name, at least
 
-    void add(const std::string& entry) {
-        twoSpellings = !byName.try_emplace(text::upper(toCp1252(entry)), entry).second || twoSpellings;
+    void join(const std::string& entry) {
+        const std::string name = text::upper(toCp1252(entry));
+        byName.try_emplace(name, entry);
+        ++spellings[name];
+    }
+    // False when the entry was the name's first of several, and which one
+    // is first now only a new reading can tell.
+    bool leave(const std::string& entry) {
+        const std::string name = text::upper(toCp1252(entry));
+        const auto count = spellings.find(name);
+        if (count == spellings.end()) return true;
+        if (--count->second > 0) return byName.at(name) != entry;
+        spellings.erase(count);
+        byName.erase(name);
+        return true;
     }
 };
 
@@ -77,16 +90,16 @@ private:
         if (!d) return false;
         while (const dirent* e = ::readdir(d)) {
             const std::string entry = e->d_name;
-            if (entry != "." && entry != "..") listing.add(entry);
+            if (entry != "." && entry != "..") listing.join(entry);
         }
         ::closedir(d);
         return true;
     }
 
-    // A new name joins its listing and a name gone leaves it; any other change
-    // drops the listing, as does a name gone that had another spelling (the
-    // listing cannot tell which one stays), and it is read again when next
-    // asked for.
+    // A new name joins its listing and a name gone leaves it (a rename is
+    // both; one over an existing name counts that name twice, which at worst
+    // costs a new reading); any other change drops the listing, which is read
+    // again when next asked for.
     void takeNotes() {
         if (notes_ < 0) return;
         readNotes(notes_, [this](const inotify_event& note) {
@@ -94,14 +107,10 @@ private:
             const auto watched = dirOfWatch_.find(note.wd);
             if (watched == dirOfWatch_.end()) return;
             const auto kept = byDir_.find(watched->second);
-            Listing& listing = kept->second;
-            if (note.mask & (IN_CREATE | IN_MOVED_TO)) {
-                listing.add(note.name);
-            } else if (note.mask & (IN_DELETE | IN_MOVED_FROM) && !listing.twoSpellings) {
-                listing.byName.erase(text::upper(toCp1252(note.name)));
-            } else {
+            if (note.mask & (IN_CREATE | IN_MOVED_TO))
+                kept->second.join(note.name);
+            else if (!(note.mask & (IN_DELETE | IN_MOVED_FROM)) || !kept->second.leave(note.name))
                 drop(kept);
-            }
         });
     }
 

@@ -6,6 +6,7 @@
 #include "Text1252.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -163,7 +164,7 @@ struct Ini::Sections {
 
 Ini Ini::now() {
     static KeptFile<std::shared_ptr<const Sections>> kept(
-        [](const std::string& hostFile) { return Sections::parse(readMachineText(hostFile)); });
+        [](const std::string& bytes) { return Sections::parse(toCp1252(bytes)); });
     Ini ini;
     ini.sections_ = kept.current(machineFolder() + "/machine.ini");
     return ini;
@@ -200,6 +201,11 @@ std::vector<std::string> Ini::keys(std::string_view section) const {
 }
 
 bool Ini::hasSection(std::string_view section) const { return sections_->find(section) != nullptr; }
+
+void noteFileChange() {
+    const long long killAt = Ini::now().number("Machine", "KillAtChange", 0);
+    if (++state().fileChanges == static_cast<uint64_t>(killAt)) ::raise(SIGKILL);
+}
 
 }  // namespace win::host
 

@@ -74,6 +74,7 @@ namespace {
 
 // A file beside the target that did not exist yet, so no other file is overwritten.
 int createFreshFile(const std::string& hostFile, std::string& name) {
+    noteFileChange();
     for (unsigned n = 0;; ++n) {
         name = hostFile + "." + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp";
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -83,6 +84,7 @@ int createFreshFile(const std::string& hostFile, std::string& name) {
 
 bool writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
+        noteFileChange();
         const ssize_t n = ::write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
@@ -135,9 +137,13 @@ bool writeFileAtomically(const std::string& hostFile, const std::string& bytes) 
     const bool replacing = ::access(hostFile.c_str(), F_OK) == 0;
     if (!error && replacing && !flushed(fd)) error = errnoCode(errno);
     if (::close(fd) != 0 && !error) error = errnoCode(errno);
-    if (!error && ::rename(temp.c_str(), hostFile.c_str()) != 0) error = errnoCode(errno);
+    if (!error) {
+        noteFileChange();
+        if (::rename(temp.c_str(), hostFile.c_str()) != 0) error = errnoCode(errno);
+    }
     if (!error && replacing) flushDirectoryOf(hostFile);
     if (!error) return true;
+    noteFileChange();
     ::unlink(temp.c_str());
     return fail(error);
 }
@@ -158,6 +164,7 @@ bool appendBytes(const std::string& hostFile, const std::string& bytes) {
         error = errnoCode(errno);
     } else if (!writeAll(fd, bytes.data(), bytes.size())) {
         error = errnoCode(errno);
+        noteFileChange();
         if (::ftruncate(fd, st.st_size) != 0) error = errnoCode(errno);
     }
     if (::close(fd) != 0 && !error) error = errnoCode(errno);

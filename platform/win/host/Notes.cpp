@@ -4,6 +4,8 @@
 #include "Host.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +32,20 @@ struct Directory {
     std::unordered_map<std::string, Marks> byName;
 };
 
+// The kernel tells only of changes made through it: a file system that
+// another machine may change too tells nothing of those.
+bool local(const std::string& dir) {
+    struct statfs st {};
+    if (::statfs(dir.c_str(), &st) != 0) return false;
+    switch (st.f_type) {
+        case TMPFS_MAGIC: case EXT4_SUPER_MAGIC: case XFS_SUPER_MAGIC: case BTRFS_SUPER_MAGIC:
+        case OVERLAYFS_SUPER_MAGIC: case MSDOS_SUPER_MAGIC: case F2FS_SUPER_MAGIC:
+            return true;
+        default:
+            return false;
+    }
+}
+
 class Notes {
 public:
     ~Notes() {
@@ -48,6 +64,7 @@ public:
         const std::string dir = slash == 0 ? "/" : hostFile.substr(0, slash);
         auto it = byDir_.find(dir);
         if (it == byDir_.end()) {
+            if (!local(dir)) return std::nullopt;
             const int watch = ::inotify_add_watch(fd_, dir.c_str(), kWatched | IN_ONLYDIR);
             if (watch < 0 || dirOfWatch_.count(watch)) return std::nullopt;  // one directory under two paths
             dirOfWatch_[watch] = dir;

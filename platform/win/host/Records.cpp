@@ -31,9 +31,8 @@ struct RecordFile {
 
 constexpr const char* kDropped = "--";
 
-RecordFile loadRecords(const std::string& hostFile) {
+RecordFile loadRecords(const std::string& text) {
     RecordFile file;
-    const std::string text = readHostBytes(hostFile);
     file.endsOpen = !text.empty() && text.back() != '\n';
     for (const std::string_view line : linesOf(text)) {
         ++file.lines;
@@ -102,7 +101,9 @@ bool change(const std::vector<Change>& requested) {
     } else {
         for (const auto& [path, bits] : changes) text += line(path, bits);
     }
-    if (!k.wrote(rewrite ? writeFileAtomically(k.file(), text) : appendToFile(k.file(), text))) return false;
+    const bool written = rewrite ? k.wrote(writeFileAtomically(k.file(), text), text)
+                                 : k.appended(appendToFile(k.file(), text), text);
+    if (!written) return false;
     file.lines = rewrite ? file.records.size() : file.lines + changes.size();
     file.endsOpen = false;
     return true;

@@ -201,7 +201,7 @@ std::string serialize(const Store& store) {
 // ------------------------------------------------------ the store on disk
 
 KeptFile<Store>& kept() {
-    static KeptFile<Store> file([](const std::string& hostFile) { return parse(readMachineText(hostFile)); });
+    static KeptFile<Store> file([](const std::string& bytes) { return parse(toCp1252(bytes)); });
     return file;
 }
 
@@ -212,7 +212,9 @@ Store& store() { return kept().current(registryFile()); }
 // state before the change, and so does the store from then on.
 uint32_t save() {
     KeptFile<Store>& k = kept();
-    return k.wrote(writeFileAtomically(k.file(), serialize(k.held()))) ? ERR_SUCCESS : lastError();
+    std::string text = serialize(k.held());
+    const bool written = writeFileAtomically(k.file(), text);
+    return k.wrote(written, std::move(text)) ? ERR_SUCCESS : lastError();
 }
 
 Key* findKey(const std::string& path) {

@@ -1,5 +1,6 @@
 // File times and their local and MS-DOS forms.  Local time is the system's
 // time zone with the bias in force now, as FileTimeToLocalFileTime has it.
+#include "KeptCopy.h"
 #include "Native.h"
 
 namespace win {
@@ -17,6 +18,15 @@ FileTime fromFiletime(const FILETIME& time) {
 }
 
 }  // namespace native
+
+// Windows stamps files with the system time as of its last clock tick; under
+// Wine the host's file system does, while the system time is read exactly.
+FileTime fileClockNow() {
+    constexpr FileTime kClockTick = 200'000;  // 20 ms, more than either's
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return native::fromFiletime(now) - kClockTick;
+}
 
 FileTime fileTimeToLocal(FileTime utc) {
     const FILETIME in = native::toFiletime(utc);

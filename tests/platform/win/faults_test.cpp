@@ -1,12 +1,14 @@
 // Faults a test injects per path: unreadable, refused write, full disk,
-// read error; the drive-wide full disk; and the machine's own record files
-// that cannot be rewritten.
+// read error; the drive-wide full disk; the machine's own record files
+// that cannot be rewritten; and the process killed at a file change.
 #include "Machine.h"
 #include "MachineFixture.h"
 #include "Win.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -91,6 +93,56 @@ TEST_F(WinFaults, AFullDriveTakesNoBytes) {
 
 // A record file of the machine folder that cannot be rewritten fails the
 // operation that changes it, and the record stays as it was.
+// The process ends before the change machine.ini numbers: each change before
+// it is made, none after.
+TEST_F(WinFaults, KillAtChangeEndsTheProcessBeforeThatChange) {
+    const auto changes = [] {
+        win::writeWholeFile("C:\\DATA\\NEU.TMP", "neu");                  // creation, write
+        win::moveFile("C:\\DATA\\NEU.TMP", "C:\\DATA\\NEU.BIN");            // rename
+        win::setFileAttributes("C:\\DATA\\NEU.BIN", win::ATTR_HIDDEN);  // attribute record
+        win::deleteFile("C:\\DATA\\SRC.BIN");
+        std::exit(0);
+    };
+    const struct {
+        int killAt;
+        bool killed;
+        const char* temporary;  // nullptr: absent
+        const char* moved;
+        uint32_t attributes;  // of the moved file
+        bool sourceStays;
+    } cases[] = {
+        {1, true, nullptr, nullptr, 0, true},
+        {2, true, "", nullptr, 0, true},
+        {3, true, "neu", nullptr, 0, true},
+        {4, true, nullptr, "neu", win::ATTR_ARCHIVE, true},
+        {5, true, nullptr, "neu", win::ATTR_HIDDEN, true},
+        {6, false, nullptr, "neu", win::ATTR_HIDDEN, false},
+        {0, false, nullptr, "neu", win::ATTR_HIDDEN, false},
+    };
+    const std::string data = driveC() + "/DATA/";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.killAt);
+        for (const char* name : {"NEU.TMP", "NEU.BIN"}) std::filesystem::remove(data + name);
+        std::filesystem::remove(machineDir + "/attributes.txt");
+        testsupport::writeHostFile(data + "SRC.BIN", "s");
+        setMachineIni("[Machine]\nKillAtChange=" + std::to_string(c.killAt) + "\n");
+        if (c.killed)
+            EXPECT_EXIT(changes(), ::testing::KilledBySignal(SIGKILL), "");
+        else
+            EXPECT_EXIT(changes(), ::testing::ExitedWithCode(0), "");
+        win::machine::reload();
+        EXPECT_EQ(std::filesystem::exists(data + "NEU.TMP"), c.temporary != nullptr);
+        if (c.temporary) {
+            EXPECT_EQ(testsupport::readHostFile(data + "NEU.TMP"), c.temporary);
+        }
+        EXPECT_EQ(std::filesystem::exists(data + "NEU.BIN"), c.moved != nullptr);
+        if (c.moved) {
+            EXPECT_EQ(win::getFileAttributes("C:\\DATA\\NEU.BIN"), c.attributes);
+        }
+        EXPECT_EQ(std::filesystem::exists(data + "SRC.BIN"), c.sourceStays);
+    }
+}
+
 TEST_F(WinFaults, RecordFilesThatCannotBeRewrittenFailTheirOperationAndStayWhole) {
     const auto deleteService = [](const char* name) {
         const win::ScHandle manager = win::openServiceManager("", win::SC_MANAGER_ALL_ACCESS);

@@ -1,9 +1,10 @@
 // The machine's files that the layer keeps in memory (machine.ini, the
-// registry, the attribute record): a change from outside is seen by the next
-// call, also one that keeps the file's size and comes at once; a change that
-// cannot be written through is not taken.
+// registry, the attribute record) and the profile files: a change from
+// outside is seen by the next call, also one that keeps the file's size and
+// time; a change that cannot be written through is not taken.
 #include "Machine.h"
 #include "MachineFixture.h"
+#include "WholeSecondVolume.h"
 #include "Win.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -24,13 +26,6 @@ using win::RegRoot;
 class WinKeptFiles : public testsupport::MachineTest {
 protected:
     std::string file(const char* name) const { return machineDir + "/" + name; }
-    // The file rewritten in place (same inode), one text for another.
-    void rewrite(const char* name, const std::string& from, const std::string& to) const {
-        std::string text = testsupport::readHostFile(file(name));
-        const std::size_t at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << name << ": " << text;
-        testsupport::writeHostFile(file(name), text.replace(at, from.size(), to));
-    }
 };
 
 uint32_t freeClusters() {
@@ -52,8 +47,46 @@ struct OutsideChange {
     const char* expected;
 };
 
-TEST_F(WinKeptFiles, AChangeFromOutsideIsSeenAtOnceEvenOfTheSameSize) {
+// The machine folder where file times have nanoseconds (the build tree), and
+// where they have whole seconds, so that a rewrite within the second keeps
+// the file's time and only its content tells.
+struct Place {
+    const char* name;
+    bool wholeSeconds;
+};
+void PrintTo(const Place& p, std::ostream* os) { *os << p.name; }
+
+class WinKeptFilesAnywhere : public WinKeptFiles, public ::testing::WithParamInterface<Place> {
+protected:
+    void SetUp() override {
+        if (GetParam().wholeSeconds) {
+            volume_.emplace();
+            if (!volume_->mounted()) GTEST_SKIP() << volume_->why();
+        }
+        WinKeptFiles::SetUp();
+    }
+    std::string machinesFolder() const override {
+        return volume_ ? volume_->folder() : WinKeptFiles::machinesFolder();
+    }
+    // The file rewritten in place (same inode), one text for another; where
+    // times have whole seconds, within the second of its last write, so that
+    // it keeps its time.
+    void rewrite(const char* name, const std::string& from, const std::string& to) const {
+        const fs::file_time_type written = fs::last_write_time(file(name));
+        std::string text = testsupport::readHostFile(file(name));
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << name << ": " << text;
+        testsupport::writeHostFile(file(name), text.replace(at, from.size(), to));
+        if (GetParam().wholeSeconds) fs::last_write_time(file(name), written);
+    }
+
+private:
+    std::optional<testsupport::WholeSecondVolume> volume_;
+};
+
+TEST_P(WinKeptFilesAnywhere, AChangeFromOutsideIsSeenAtOnceEvenOfTheSameSize) {
     testsupport::writeHostFile(driveC() + "/A.TXT", "a");
+    win::ProfileFile profile("C:\\DEMO.INI");
     const OutsideChange cases[] = {
         {"machine.ini", [this] { setMachineIni("[Drive D]\nFolder=drives/D\nFree=1,512,10,20\n"); },
          "Free=1,512,10,20", "Free=1,512,30,20", [] { return std::to_string(freeClusters()); }, "30"},
@@ -65,6 +98,8 @@ TEST_F(WinKeptFiles, AChangeFromOutsideIsSeenAtOnceEvenOfTheSameSize) {
          "\"aaaa\"", "\"bbbb\"", registryValue, "bbbb"},
         {"attributes.txt", [] { win::setFileAttributes("C:\\A.TXT", win::ATTR_HIDDEN); }, "02\t", "01\t",
          [] { return std::to_string(win::getFileAttributes("C:\\A.TXT")); }, "1"},
+        {"drives/C/DEMO.INI", [&] { profile.writeString("Net", "Port", "1111"); }, "1111", "2222",
+         [&] { return profile.readString("Net", "Port").value_or("(none)"); }, "2222"},
     };
     for (const OutsideChange& c : cases) {
         c.seed();
@@ -75,6 +110,10 @@ TEST_F(WinKeptFiles, AChangeFromOutsideIsSeenAtOnceEvenOfTheSameSize) {
         EXPECT_EQ(freeClusters(), 7u) << "machine.ini, replaced, after " << c.file;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, WinKeptFilesAnywhere,
+                         ::testing::Values(Place{"NanosecondTimes", false}, Place{"WholeSecondTimes", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // While it lives, the process can open no more files: reading what is kept
 // still works, writing a file fails.

@@ -37,6 +37,29 @@ TEST_F(WinPaths, ComponentsMatchTheHostEntriesWithoutCase) {
     EXPECT_FALSE(win::fileExists("C:\\PROGRAM FILES\\BRIMLUND")) << "a directory is no file";
 }
 
+// Entries that differ only in case: the name means one that is there, as
+// the directory changes under the layer's eyes.
+TEST_F(WinPaths, ANameOfSeveralSpellingsMeansOneThatIsThere) {
+    const std::string dir = driveC() + "/S/";
+    const auto entry = [] {
+        const std::string host = win::machine::hostPath("C:\\S\\One.Txt");
+        return host.substr(host.rfind('/') + 1);
+    };
+    testsupport::writeHostFile(dir + "one.txt", "1");
+    testsupport::writeHostFile(dir + "ONE.TXT", "2");
+    const std::string first = entry();
+    ASSERT_TRUE(first == "one.txt" || first == "ONE.TXT") << first;
+    const std::string other = first == "one.txt" ? "ONE.TXT" : "one.txt";
+    fs::remove(dir + first);
+    EXPECT_EQ(entry(), other);
+    ASSERT_TRUE(win::writeWholeFile("C:\\S\\NEU.TMP", "n"));
+    ASSERT_TRUE(win::replaceFile("C:\\S\\NEU.TMP", "C:\\S\\" + other)) << "a rename over the other";
+    EXPECT_EQ(entry(), other);
+    fs::remove(dir + other);
+    EXPECT_FALSE(win::fileExists("C:\\S\\ONE.TXT"));
+    EXPECT_FALSE(win::fileExists("C:\\S\\NEU.TMP"));
+}
+
 TEST_F(WinPaths, NewNamesGoIntoTheExistingFolderWithTheCallersSpelling) {
     fs::create_directories(driveC() + "/Data");
     ASSERT_TRUE(win::writeWholeFile("C:\\DATA\\NeuDatei.TXT", "x"));
