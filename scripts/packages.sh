@@ -27,11 +27,12 @@ need_source_packages() {
   $sudo apt-get update -q
 }
 # FLTK, libjpeg and libpng for the real windows, the fonts they map the
-# designs' fonts to, Xvfb and xdotool for the tests in real windows, and
-# strace for the test that sees the flushes.
-BUILD_PACKAGES="build-essential cmake libgtest-dev libfltk1.3-dev libjpeg-dev libpng-dev fonts-dejavu-core fonts-liberation xvfb xauth xdotool liblnk-utils strace"
+# designs' fonts to, Xvfb, xdotool, openbox and xprop for the tests in real
+# windows, and strace for the test that sees the flushes.
+BUILD_PACKAGES="build-essential cmake libgtest-dev libfltk1.3-dev libjpeg-dev libpng-dev fonts-dejavu-core fonts-liberation xvfb xauth xdotool openbox x11-utils liblnk-utils strace"
 # The cross toolchain for the Windows programs, dpkg-dev to unpack the
-# libjpeg-turbo source package, Wine to run them, and file to check pictures.
-WINDOWS_PACKAGES="g++-mingw-w64-x86-64 dpkg-dev wine wine64 file"
+# libjpeg-turbo source package, Wine to run them, file and ImageMagick to
+# check pictures.
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64 dpkg-dev wine wine64 file imagemagick"
 # clang and its libFuzzer runtime for the fuzz targets.
 FUZZ_PACKAGES="clang libclang-rt-dev"

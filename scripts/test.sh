@@ -61,6 +61,8 @@ cmake --build build-win -j"$(nproc)"
     for name in TEMP TMP; do wine reg add 'HKCU\Environment' /v $name /d 'C:\TEMP' /f >/dev/null; done
     wine reg add 'HKLM\Software\Wine\Drives' /v a: /d floppy /f >/dev/null
     wine reg add 'HKLM\Software\Wine\Drives' /v e: /d cdrom /f >/dev/null
+    # Bold shown as bold for the designs' Verdana (tests/wine/setup_in_windows.sh).
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Verdana /d 'DejaVu Sans' /f >/dev/null
     wineserver -k
     wineserver -w
     touch "$WINEPREFIX/made"

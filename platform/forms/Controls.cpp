@@ -341,6 +341,15 @@ bool TDirectoryListBox::DefaultKey(uint16_t key, TShiftState) {
     switch (key) {
         case VK_UP:
         case VK_DOWN: SetItemIndex(m_itemIndex + (key == VK_DOWN ? 1 : -1)); return true;
+        case VK_HOME: SetItemIndex(0); return true;
+        case VK_END: SetItemIndex(static_cast<int>(Entries().size()) - 1); return true;
+        case VK_PRIOR:
+        case VK_NEXT: {
+            // A page is the rows in sight less one, so one row stays in sight.
+            const int page = std::max((Height - 4) / std::max(ItemHeight, 1) - 1, 1);
+            SetItemIndex(m_itemIndex + (key == VK_NEXT ? page : -page));
+            return true;
+        }
         case VK_RETURN: {
             const std::vector<std::string> entries = Entries();
             OpenEntry(m_itemIndex >= 0 && m_itemIndex < static_cast<int>(entries.size()) ? entries[m_itemIndex] : m_directory);

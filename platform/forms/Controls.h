@@ -59,6 +59,10 @@ constexpr uint16_t VK_CONTROL = 17;
 constexpr uint16_t VK_MENU = 18;
 constexpr uint16_t VK_ESCAPE = 27;
 constexpr uint16_t VK_SPACE = 32;
+constexpr uint16_t VK_PRIOR = 33;
+constexpr uint16_t VK_NEXT = 34;
+constexpr uint16_t VK_END = 35;
+constexpr uint16_t VK_HOME = 36;
 constexpr uint16_t VK_UP = 38;
 constexpr uint16_t VK_DOWN = 40;
 constexpr uint16_t VK_F1 = 112;
@@ -330,7 +334,8 @@ public:
 
     // User input: open an entry (a sub-directory name, "..", or a full path).
     void OpenEntry(const std::string& entry);
-    // Up and Down move the selection, Return opens the selected entry.
+    // Up, Down, Home, End, Page Up and Page Down move the selection, Return
+    // opens the selected entry.
     bool DefaultKey(uint16_t key, TShiftState shift) override;
 
 private:

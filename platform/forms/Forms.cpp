@@ -162,7 +162,6 @@ TButton* TForm::FindButton(const std::function<bool(const TButton&)>& wanted) co
 bool TForm::ClickMnemonic(uint16_t key) {
     TButton* button = FindButton([key](const TButton& b) { return mnemonicKey(b.Caption) == key; });
     if (!button) return false;
-    ActiveControl = button;
     button->Click();
     return true;
 }
@@ -189,6 +188,8 @@ void TForm::DispatchKey(uint16_t key, TShiftState shift) {
             if (TButton* button = FindButton([](const TButton& b) { return b.Cancel; })) button->Click();
             return;
         default:
+            // Ctrl+letter is no accelerator, whatever has the focus.
+            if (shift.Contains(ssCtrl)) return;
             if (shift.Contains(ssAlt) || dynamic_cast<TButton*>(focused)) ClickMnemonic(key);
     }
 }

@@ -148,6 +148,8 @@ private:
     std::vector<TWinControl*> TabSequence() const;
     void EnsureFocus();
     TButton* FindButton(const std::function<bool(const TButton&)>& wanted) const;
+    // Clicks the button whose "&" mnemonic is the key; the focus stays where
+    // it is, as the class library's buttons take none by their letter.
     bool ClickMnemonic(uint16_t key);
 
     bool m_bModal = false;

@@ -68,13 +68,17 @@ make_library_medium() {
 }
 
 # Without a window manager a managed window waits seconds when it closes:
-# the prefix makes Wine's windows unmanaged.  Windows has the key of the
-# shared libraries' counts, a fresh prefix not.  $2: the medium (the one
-# with the library).
+# the prefix makes Wine's windows unmanaged.  The designs' Verdana is not
+# there: Wine would take Liberation Sans, whose bold face it smooths grey at
+# the designs' sizes and its regular face not, so bold texts look regular;
+# DejaVu Sans, of Verdana's build, shows bold as bold.  Windows has the key
+# of the shared libraries' counts, a fresh prefix not.  $2: the medium (the
+# one with the library).
 new_prefix() {
   local prefix=$work/$1
   WINEPREFIX=$prefix DISPLAY= wineboot -i >/dev/null 2>&1
   WINEPREFIX=$prefix wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  WINEPREFIX=$prefix wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Verdana /d 'DejaVu Sans' /f >/dev/null 2>&1
   WINEPREFIX=$prefix wine reg add "$shared_dlls" /f >/dev/null 2>&1
   WINEPREFIX=$prefix wineserver -w
   mkdir -p "$prefix/drive_c/medium"
@@ -132,7 +136,23 @@ for page in $(sed -nE 's/^[0-9]+ show ([A-Za-z]+) .*/\1/p' "$work/windows/drive_
   file "$picture" | grep -qE 'PNG image data, 6[89][0-9] x (49[0-9]|5[0-9][0-9])' ||
     fail "$picture is not a picture of a page's window: $(file -b "$picture")"
 done
-echo "walk in native windows: same transcript, exit code and files as headless; $taken pictures"
+# The setup type page: its headings bold (more ink to a pixel of their
+# width than the regular line below them), and the rich-text view's
+# vertical bar shown while the description fits (not the view's white).
+type_page=$(find "$pictures" -name '*-frmTypSelect.png' | head -1)
+read -r width height < <(identify -format '%w %h\n' "$type_page")
+border=$(((width - 680) / 2)) top=$((height - 474 - border))
+# The ink of the text in a box of the client area, to a pixel of its width.
+ink() {
+  convert "$type_page" -crop "$1x$2+$((border + $3))+$((top + $4))" +repage -colorspace gray -negate -trim +repage \
+    -format '%[fx:mean * h]' info:
+}
+heading=$(ink 280 16 180 59) regular=$(ink 420 15 180 77)
+awk -v b="$heading" -v r="$regular" 'BEGIN { exit !(b > 1.3 * r) }' ||
+  fail "the type page's heading is not bold: $heading ink to a pixel, the regular line $regular"
+bar=$(convert "$type_page" -crop "10x100+$((border + 645))+$((top + 320))" -colorspace gray -format '%[fx:mean]' info:)
+awk -v m="$bar" 'BEGIN { exit !(m < 0.99) }' || fail "the type page's description has no scroll bar"
+echo "walk in native windows: same transcript, exit code and files as headless; $taken pictures; bold headings"
 
 # What the installation leaves in the prefix: every file and shortcut its
 # record names, the uninstaller beside the record, the uninstall key with the

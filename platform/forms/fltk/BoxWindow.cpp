@@ -2,6 +2,7 @@
 
 #include "Draw.h"
 #include "FltkDisplay.h"
+#include "FrameHints.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
@@ -17,8 +18,12 @@ constexpr int kIconSize = 32;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kButtonGap = 6;
+// Beside the caption: a window manager's icon and buttons, whatever the
+// box asks of it, and its title font, larger than the box's.
+constexpr int kTitleRoom = 140;
 
 FontChoice boxFont() { return chooseFont("MS Sans Serif", -12, false, false, false); }
+FontChoice captionFont() { return chooseFont("MS Sans Serif", -13, true, false, false); }
 
 void drawIcon(int icon, int x, int y) {
     const FontChoice font = chooseFont("MS Sans Serif", -24, true, false, false);
@@ -68,6 +73,17 @@ const char* boxButtonLabel(int id) {
     }
 }
 
+int boxButtonLetter(int id) {
+    switch (id) {
+        case IDABORT: return 'a';
+        case IDRETRY: return 'w';
+        case IDIGNORE: return 'i';
+        case IDYES: return 'j';
+        case IDNO: return 'n';
+        default: return 0;
+    }
+}
+
 int escapeButton(const std::vector<int>& buttons) {
     if (std::find(buttons.begin(), buttons.end(), IDCANCEL) != buttons.end()) return IDCANCEL;
     return buttons == std::vector<int>{IDOK} ? IDOK : 0;
@@ -90,11 +106,17 @@ BoxWindow::BoxWindow(FltkDisplay& display, BoxRequest& box)
         },
         nullptr);
 
-    int textW = 0, textH = 0;
-    measureTextBlock(box.Text, boxFont(), textW, textH);
+    // The text wraps where the box would grow past the middle of the
+    // screen; the caption widens the box, the screen bounds it.
     const int iconW = m_icon ? kIconSize + kMargin : 0;
+    m_text = wrapText(box.Text, boxFont(), std::max(Fl::w() * 5 / 8 - 2 * kMargin - iconW, kIconSize));
+    int textW = 0, textH = 0;
+    measureTextBlock(m_text, boxFont(), textW, textH);
+    int captionW = 0, captionH = 0;
+    measureTextBlock(box.Caption, captionFont(), captionW, captionH);
     const int rowW = static_cast<int>(m_buttons.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
-    const int width = std::max({kMargin + iconW + textW + kMargin, rowW + 2 * kMargin, 160});
+    const int width = std::min(
+        std::max({kMargin + iconW + textW + kMargin, rowW + 2 * kMargin, captionW + kTitleRoom, 160}), Fl::w());
     const int bodyH = std::max(m_icon ? kIconSize : 0, textH);
     m_textX = kMargin + iconW;
     m_textY = kMargin + (bodyH - textH) / 2;
@@ -108,6 +130,7 @@ void BoxWindow::showModal() {
     size_range(w(), h(), w(), h());
     position((Fl::w() - w()) / 2, (Fl::h() - h()) / 2);
     show();
+    askBoxFrame(*this, escapeButton(m_buttons) != 0);
     wait_for_expose();
     Fl::focus(this);
     Fl::flush();
@@ -119,8 +142,8 @@ void BoxWindow::draw() {
     if (m_icon) drawIcon(m_icon, kMargin, kMargin);
     fl_color(FL_BLACK);
     int textW = 0, textH = 0;
-    measureTextBlock(m_box.Text, boxFont(), textW, textH);
-    drawTextBlock(m_box.Text, m_textX, m_textY, textW, textH, taLeftJustify, tlTop, false, boxFont());
+    measureTextBlock(m_text, boxFont(), textW, textH);
+    drawTextBlock(m_text, m_textX, m_textY, textW, textH, taLeftJustify, tlTop, false, boxFont());
     for (std::size_t i = 0; i < m_buttons.size(); ++i) {
         ButtonLook look;
         look.pushed = m_pushed == static_cast<int>(i);
@@ -168,7 +191,7 @@ int BoxWindow::handle(int event) {
                 case FL_Up: moveFocus(-1); break;
                 case FL_Right:
                 case FL_Down: moveFocus(1); break;
-                default: break;
+                default: pressLetter(Fl::event_key()); break;
             }
             return 1;
         case FL_KEYUP:
@@ -182,6 +205,12 @@ void BoxWindow::press(int index) {
     BoxRequest* box = &m_box;
     const int id = m_buttons[static_cast<std::size_t>(index)];
     m_display.post(box, [box, id] { box->Result = id; });
+}
+
+void BoxWindow::pressLetter(int key) {
+    if (Fl::event_state(FL_CTRL)) return;
+    const auto at = std::find_if(m_buttons.begin(), m_buttons.end(), [key](int id) { return boxButtonLetter(id) == key; });
+    if (at != m_buttons.end()) press(static_cast<int>(at - m_buttons.begin()));
 }
 
 void BoxWindow::moveFocus(int step) {

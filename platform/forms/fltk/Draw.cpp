@@ -43,9 +43,20 @@ struct Line {
     int start;  // byte offset in the whole text
 };
 
+// The longest start of text[from, stop) that fits `width`, ending after a
+// backslash where one fits (a path breaks between its parts), and at least
+// one character.
+std::size_t fittingEnd(const std::string& text, std::size_t from, std::size_t stop, int width) {
+    std::size_t end = from + 1;
+    while (end < stop && textWidth(text.substr(from, end + 1 - from)) <= width) ++end;
+    const std::size_t slash = text.rfind('\\', end - 1);
+    return slash != std::string::npos && slash > from ? slash + 1 : end;
+}
+
 // The text's lines at "\n" (a CR before it dropped), each broken at blanks
-// where it would be wider than `width` (0: no wrapping).
-std::vector<Line> layoutLines(const std::string& text, int width) {
+// where it would be wider than `width` (0: no wrapping); a word wider than
+// that alone stays whole, or is broken where it must with `breakWords`.
+std::vector<Line> layoutLines(const std::string& text, int width, bool breakWords = false) {
     std::vector<Line> lines;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -58,9 +69,16 @@ std::vector<Line> layoutLines(const std::string& text, int width) {
             while (cut != std::string::npos && cut > lineStart &&
                    textWidth(text.substr(lineStart, cut - lineStart)) > width)
                 cut = text.rfind(' ', cut - 1);
-            if (cut == std::string::npos || cut <= lineStart) break;  // one long word stays whole
-            lines.push_back({text.substr(lineStart, cut - lineStart), static_cast<int>(lineStart)});
-            lineStart = cut + 1;
+            if (cut != std::string::npos && cut > lineStart) {
+                lines.push_back({text.substr(lineStart, cut - lineStart), static_cast<int>(lineStart)});
+                lineStart = cut + 1;
+                continue;
+            }
+            if (!breakWords) break;  // one long word stays whole
+            const std::size_t wordEnd = std::min(text.find(' ', lineStart), stop);
+            const std::size_t piece = fittingEnd(text, lineStart, wordEnd, width);
+            lines.push_back({text.substr(lineStart, piece - lineStart), static_cast<int>(lineStart)});
+            lineStart = piece;
         }
         lines.push_back({text.substr(lineStart, stop - lineStart), static_cast<int>(lineStart)});
         if (end == text.size()) break;
@@ -140,6 +158,13 @@ int drawTextLine(const std::string& cp1252, int x, int y, bool underline, int un
         fl_xyline(from, y + 1, to - 1);
     }
     return width;
+}
+
+std::string wrapText(const std::string& cp1252, const FontChoice& font, int width) {
+    useFont(font);
+    std::string wrapped;
+    for (const Line& line : layoutLines(cp1252, width, true)) wrapped += (wrapped.empty() ? "" : "\n") + line.text;
+    return wrapped;
 }
 
 void measureTextBlock(const std::string& cp1252, const FontChoice& font, int& w, int& h) {

@@ -60,6 +60,9 @@ void drawButtonFace(int x, int y, int w, int h, const std::string& caption, cons
 // wrapping); vertical position by `layout`.  Returns the height used.
 int drawTextBlock(const std::string& cp1252, int x, int y, int w, int h, TAlignment alignment, TTextLayout layout,
                   bool wrap, const FontChoice& font, int mnemonicByte = -1);
+// The text broken into lines no wider than `width`: at blanks, and a word
+// wider than that where it must (after a backslash where one fits).
+std::string wrapText(const std::string& cp1252, const FontChoice& font, int width);
 // The size drawTextBlock would use without wrapping.
 void measureTextBlock(const std::string& cp1252, const FontChoice& font, int& w, int& h);
 

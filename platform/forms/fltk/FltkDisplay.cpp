@@ -101,7 +101,7 @@ void FltkDisplay::formShown(TForm& form, bool modal) {
     FormWindow& window = windowFor(form);
     if (modal) m_input.enterModal(&form);
     window.sync();
-    window.showAs(modal);
+    putOnScreen(window, [&] { window.showAs(modal); });
     takePicture(window, form.Name);
     if (m_user) m_user->formShown(form, modal);
 }
@@ -126,7 +126,7 @@ void FltkDisplay::boxOpened(BoxRequest& box) {
     m_boxes.emplace_back(&box, std::make_unique<BoxWindow>(*this, box));
     m_input.enterModal(&box);
     BoxWindow& window = *m_boxes.back().second;
-    window.showModal();
+    putOnScreen(window, [&] { window.showModal(); });
     takePicture(window, box.SimpleDialog ? "message" : "box");
     if (m_user) m_user->boxOpened(box);
 }
@@ -188,22 +188,49 @@ bool IsUserInput(const XEvent& event) {
     }
 }
 
+Bool IsInputFor(Display*, XEvent* event, XPointer window) {
+    return IsUserInput(*event) && event->xany.window == reinterpret_cast<Window>(window);
+}
+
+bool IsShownWindow(Window xid) {
+    Fl_Window* window = fl_find(xid);
+    return window && window->shown() && window->visible();
+}
+
 }  // namespace
+
+// Input that reaches a window before the window is drawn was made on what
+// the screen showed before it, a page that may be gone: it is dropped, as
+// is what the server sent before it had drawn the window.
+void FltkDisplay::putOnScreen(Fl_Window& window, const std::function<void()>& show) {
+    if (m_user) return show();
+    m_showing = &window;
+    show();
+    m_showing = nullptr;
+    XSync(fl_display, False);
+    XEvent dropped;
+    while (XCheckIfEvent(fl_display, &dropped, IsInputFor, reinterpret_cast<XPointer>(fl_xid(&window)))) {
+    }
+}
 
 // A toolkit menu (it grabs the input) takes its input as it comes: it runs
 // inside the toolkit's event handling, where no posted action runs.
 int FltkDisplay::holdInput(void* event, void* display) {
     FltkDisplay& self = *static_cast<FltkDisplay*>(display);
     const XEvent& xevent = *static_cast<const XEvent*>(event);
-    if (!IsUserInput(xevent) || Fl::grab() || (self.m_input.empty() && self.m_heldInput.empty())) return 0;
+    if (!IsUserInput(xevent)) return 0;
+    if (self.m_showing && self.m_showing->shown() && xevent.xany.window == fl_xid(self.m_showing)) return 1;
+    if (Fl::grab() || (self.m_input.empty() && self.m_heldInput.empty())) return 0;
     self.m_heldInput.push_back(xevent);
     return 1;
 }
 
-// Back in front of the queue, the last first, so they come in their order.
+// Back in front of the queue, the last first, so they come in their order;
+// input for a window no longer shown by now goes with the window.
 void FltkDisplay::giveBackInput() {
     if (!m_input.empty()) return;
-    for (auto held = m_heldInput.rbegin(); held != m_heldInput.rend(); ++held) XPutBackEvent(fl_display, &*held);
+    for (auto held = m_heldInput.rbegin(); held != m_heldInput.rend(); ++held)
+        if (IsShownWindow(held->xany.window)) XPutBackEvent(fl_display, &*held);
     m_heldInput.clear();
 }
 

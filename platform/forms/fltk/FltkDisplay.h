@@ -58,6 +58,8 @@ public:
     Fl_Window* windowOf(const TForm& form) const;
     Fl_Widget* widgetOf(const TControl& control) const;
     Fl_Window* boxWindow() const;  // the innermost open box, nullptr when none
+    // Whether a window is being put on the screen, not drawn yet.
+    bool puttingOnScreen() const { return m_showing != nullptr; }
     // User actions posted and not run yet.
     std::size_t postedInput() const { return m_input.size(); }
     // The picture files written so far, in order.
@@ -68,6 +70,8 @@ private:
     FormWindow& windowFor(TForm& form);
     void hideWindowOf(const TForm& form);
     void syncWindows();
+    // Shows a window for a person; input made before it was drawn goes.
+    void putOnScreen(Fl_Window& window, const std::function<void()>& show);
     // Runs the first posted action that can run; false when there was none.
     bool runPosted();
     void waitForUser(std::optional<uint32_t> timerDue);
@@ -83,6 +87,7 @@ private:
     std::vector<std::pair<BoxRequest*, std::unique_ptr<BoxWindow>>> m_boxes;
     PostedInput m_input;
     std::vector<_XEvent> m_heldInput;
+    Fl_Window* m_showing = nullptr;  // being put on the screen
     std::string m_pictureFolder;
     std::vector<std::string> m_pictures;
 };

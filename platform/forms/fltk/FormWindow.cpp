@@ -2,6 +2,7 @@
 
 #include "FltkDisplay.h"
 #include "Forms.h"
+#include "FrameHints.h"
 
 #include <FL/Fl.H>
 
@@ -145,6 +146,7 @@ void FormWindow::showAs(bool modal) {
     else
         position(m_form.Left, m_form.Top);
     show();
+    askFrameOf(*this, m_form);
     wait_for_expose();
     syncFocus();
     Fl::flush();

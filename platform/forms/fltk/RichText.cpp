@@ -87,6 +87,7 @@ public:
                 }
             top += line.height;
         }
+        if (hasFocus(m_rich)) drawCaret(lines.front().height);
         fl_pop_clip();
     }
 
@@ -103,6 +104,14 @@ public:
     }
 
 private:
+    // The caret at the start of the text, as a read-only rich edit with the
+    // focus shows it.
+    void drawCaret(int lineHeight) const {
+        const int caretX = x() + 2 + kMargin, top = y() + 2 - m_scroll;
+        fl_color(FL_BLACK);
+        fl_yxline(caretX, top + 1, top + lineHeight - 2);
+    }
+
     static rtf::Run plainRun(const std::string& text) {
         rtf::Run run;
         for (char c : text)

@@ -245,7 +245,8 @@ HWND FormWindow::create(TWinControl& control, HWND parent) {
         windowClass = rich ? RICHEDIT_CLASSA : "EDIT";
         style |= ES_MULTILINE | ES_AUTOVSCROLL | (rich ? 0 : ES_WANTRETURN) | (memo->ReadOnly ? ES_READONLY : 0);
         if (!memo->WordWrap) style |= ES_AUTOHSCROLL;
-        if (memo->ScrollBars == ssVertical || memo->ScrollBars == ssBoth) style |= WS_VSCROLL;
+        // A rich edit hides its bars while the text fits unless told to keep them.
+        if (memo->ScrollBars == ssVertical || memo->ScrollBars == ssBoth) style |= WS_VSCROLL | (rich ? ES_DISABLENOSCROLL : 0);
         if (memo->ScrollBars == ssHorizontal || memo->ScrollBars == ssBoth) style |= WS_HSCROLL;
         exStyle |= WS_EX_CLIENTEDGE;
     } else if (auto* edit = dynamic_cast<TEdit*>(&control)) {

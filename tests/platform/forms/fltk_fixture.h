@@ -214,7 +214,7 @@ private:
         auto* test = static_cast<FltkTest*>(self);
         if (test->m_steps.empty()) return;
         // One step at a time: the model has taken what the last one did.
-        if (!modalWindowReady() || test->m_display->postedInput() > 0) {
+        if (!modalWindowReady() || test->m_display->puttingOnScreen() || test->m_display->postedInput() > 0) {
             Fl::add_timeout(0.01, &FltkTest::nextStep, self);
             return;
         }

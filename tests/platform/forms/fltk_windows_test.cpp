@@ -8,6 +8,7 @@
 
 #include "fltk/BoxWindow.h"
 #include "fltk/CreateDisplay.h"
+#include "fltk/Draw.h"
 #include "Win.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,61 @@ TEST_F(FltkTest, QueuedClickActsOnWhatTheClickBeforeItDid) {
     EXPECT_EQ(page->ShowModal(), 1);
 }
 
+// A click that reaches a page before the page is drawn was made on what the
+// screen showed before it (the page it replaces): it goes, and the page
+// waits for a click made on it.
+TEST_F(FltkTest, AClickBeforeThePageIsDrawnDoesNotActOnIt) {
+    forms::fltk::FltkDisplay& shown = useRealWindows();
+    auto* page = new FramePage(Application, "frmConfirm", true);
+    // While the window is put on the screen, before it is drawn: two clicks
+    // on Next.
+    std::function<void()> early = [&] {
+        ASSERT_TRUE(shown.puttingOnScreen());
+        for (int i = 0; i < 2; ++i) queueClickOn(widgetOf(*page->cmdNext));
+        XSync(fl_display, False);
+    };
+    page->OnShow = [&](TObject*) {
+        Fl::add_timeout(0.0, [](void* step) { (*static_cast<std::function<void()>*>(step))(); }, &early);
+    };
+    page->ActiveControl = page->cmdNext;
+    whenShown({[&] {
+        EXPECT_EQ(shown.postedInput(), 0u);
+        clickOn(widgetOf(*page->cmdCancel));
+    }});
+    EXPECT_EQ(page->ShowModal(), -1000);
+}
+
+// The rich-text view shows that it has the focus: a caret at the start of
+// its text.
+TEST_F(FltkTest, TheRichTextViewShowsItsFocusByACaret) {
+    useRealWindows();
+    auto* page = new FramePage(Application, "frmTypSelect", true);
+    auto* rich = page->place<TRichEdit>(page, "rtfHelp", 180, 303, 481, 129);
+    rich->Lines->Add("   drei Blanks vorn");
+    // Dark pixels in the column of the caret, along the first line.
+    const auto caretInk = [&] {
+        const forms::Picture shot = capture(windowOf(*page));
+        int dark = 0;
+        for (int y = rich->Top + 3; y < rich->Top + 14; ++y) {
+            const unsigned char* pixel = &shot.rgb[(static_cast<std::size_t>(y) * shot.width + rich->Left + 4) * 3];
+            dark += pixel[0] < 100 && pixel[1] < 100 && pixel[2] < 100;
+        }
+        return dark;
+    };
+    int unfocused = -1, focused = -1;
+    whenShown({[&] {
+                   unfocused = caretInk();
+                   clickOn(widgetOf(*rich));
+               },
+               [&] {
+                   focused = caretInk();
+                   clickOn(widgetOf(*page->cmdCancel));
+               }});
+    EXPECT_EQ(page->ShowModal(), -1000);
+    EXPECT_EQ(unfocused, 0);
+    EXPECT_GE(focused, 8);
+}
+
 // ----------------------------------------------------------- message box
 struct BoxCase {
     int style;
@@ -235,6 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BoxCase{17, false, {"OK", "Abbrechen"}, {FL_Escape}, IDCANCEL},
                     BoxCase{33, false, {"OK", "Abbrechen"}, {FL_Enter}, IDOK},
                     BoxCase{36, false, {"Ja", "Nein"}, {FL_Escape, FL_Tab, FL_Enter}, IDNO},  // no way out by Escape
+                    BoxCase{36, false, {"Ja", "Nein"}, {'n'}, IDNO},  // by the buttons' letters
+                    BoxCase{36, false, {"Ja", "Nein"}, {'x', 'j'}, IDYES},
                     BoxCase{48, false, {"OK"}, {FL_Enter}, IDOK},
                     BoxCase{49, false, {"OK", "Abbrechen"}, {FL_Right, ' '}, IDCANCEL},
                     BoxCase{53, false, {"Wiederholen", "Abbrechen"}, {FL_Enter}, IDRETRY},
@@ -248,6 +306,71 @@ TEST_F(FltkTest, AClickOnTheBoxsButtonAnswersIt) {
                   clickAt(box, box.w() / 2, box.h() - 12 - 11);  // the one button, centred at the bottom
               }});
     EXPECT_EQ(Application->MessageBox("Nur OK", "Hinweis", MB_OK | MB_ICONEXCLAMATION), IDOK);
+}
+
+// A box's size: a long path wraps, broken where it must, on a box that stays
+// on the screen; a long caption widens the box.
+struct BoxSizeCase {
+    std::string text;
+    std::string caption;
+    int minWidth;  // at least, besides the screen's width at most
+    int minHeight;
+};
+
+class FltkBoxSizeTest : public FltkTest, public testing::WithParamInterface<BoxSizeCase> {};
+
+TEST_P(FltkBoxSizeTest, TheBoxFitsTheScreenAndItsCaption) {
+    const BoxSizeCase& c = GetParam();
+    forms::fltk::FltkDisplay& shown = useRealWindows();
+    whenShown({[&] {
+        Fl_Window& box = *shown.boxWindow();
+        EXPECT_LE(box.w(), Fl::w());
+        EXPECT_GE(box.w(), c.minWidth);
+        EXPECT_GE(box.h(), c.minHeight);
+        pressKey(box, FL_Enter);
+    }});
+    EXPECT_EQ(Application->MessageBox(c.text, c.caption, MB_OK | MB_ICONHAND), IDOK);
+}
+
+std::string longPath() {
+    std::string path = "C:";
+    while (path.size() < 300) path += "\\Verzeichnis";
+    return path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, FltkBoxSizeTest,
+    testing::Values(BoxSizeCase{"Kein Laufwerksbezeichner im Pfad: <" + longPath() + ">, Abbruch !", "Fehler", 400,
+                                3 * 12 + 50},
+                    BoxSizeCase{"Kurz", "Brimlund Demo-Setup - Abbruch der Installation", 300, 0}));
+
+TEST(FltkWrapTest, ALongPathBreaksAfterItsBackslashesAndKeepsEveryCharacter) {
+    std::string problem;
+    if (!forms::fltk::FltkDisplay::open(nullptr, problem)) GTEST_SKIP() << problem;
+    const forms::fltk::FontChoice font = forms::fltk::chooseFont("MS Sans Serif", -12, false, false, false);
+    const std::string text = "Pfad: <" + longPath() + "> und " + std::string(80, 'x');
+    const std::string wrapped = forms::fltk::wrapText(text, font, 200);
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start <= wrapped.size();) {
+        const std::size_t end = std::min(wrapped.find('\n', start), wrapped.size());
+        lines.push_back(wrapped.substr(start, end - start));
+        start = end + 1;
+    }
+    forms::fltk::useFont(font);
+    int pathLines = 0;
+    for (const std::string& line : lines) {
+        EXPECT_LE(forms::fltk::textWidth(line), 200) << line;
+        // Every line of the path but its last ends after a backslash.
+        if (line.find("Verzeichnis") == std::string::npos || line.find('>') != std::string::npos) continue;
+        EXPECT_EQ(line.back(), '\\') << line;
+        ++pathLines;
+    }
+    EXPECT_GT(pathLines, 5);
+    const auto withoutBreaks = [](std::string s) {
+        std::erase_if(s, [](char c) { return c == '\n' || c == ' '; });
+        return s;
+    };
+    EXPECT_EQ(withoutBreaks(wrapped), withoutBreaks(text));
 }
 
 // ------------------------------------------------------ timers, messages

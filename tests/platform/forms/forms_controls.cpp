@@ -144,6 +144,28 @@ TEST_F(DriveAndDirectoryTest, DirectoryListIsWalkedByKeys) {
     EXPECT_FALSE(list->DefaultKey(VK_TAB, {}));
 }
 
+// Home and End go to the first and last entry, the page keys a page of rows
+// (those in sight less one) up or down; none of them opens anything.
+TEST_F(DriveAndDirectoryTest, DirectoryListPagesByKeys) {
+    for (int i = 0; i < 20; ++i) std::filesystem::create_directories(machineDir + "/drives/C/DATA/SUB" + std::to_string(i));
+    auto* list = new TDirectoryListBox(page);
+    list->Height = 4 + 5 * list->ItemHeight;  // five rows in sight
+    list->SetDirectory("C:\\DATA");
+    int changes = 0;
+    list->OnChange = [&](TObject*) { ++changes; };
+    const int last = static_cast<int>(list->Entries().size()) - 1;  // C:\, C:\DATA and 21 sub-directories
+    const std::vector<std::pair<uint16_t, int>> steps = {
+        {VK_END, last}, {VK_PRIOR, last - 4}, {VK_PRIOR, last - 8}, {VK_HOME, 0}, {VK_PRIOR, 0},
+        {VK_NEXT, 4},   {VK_NEXT, 8},         {VK_END, last},       {VK_NEXT, last}};
+    for (const auto& [key, selected] : steps) {
+        EXPECT_TRUE(list->DefaultKey(key, {}));
+        EXPECT_EQ(list->ItemIndex(), selected) << "key " << key;
+    }
+    EXPECT_EQ(last, 22);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(list->Directory(), "C:\\DATA");
+}
+
 TEST_F(DriveAndDirectoryTest, DriveBoxChoosesTheNeighbouringDriveByArrows) {
     auto* box = new TDriveComboBox(page);
     box->SetDrive('C');

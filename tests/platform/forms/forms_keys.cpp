@@ -79,7 +79,21 @@ INSTANTIATE_TEST_SUITE_P(
                     ReturnCase{"focus memNotes\nkey Return\nclick cmdBack\n", -1, 2},  // a new line
                     ReturnCase{"key Space\n", -1000, 1},                  // Space on the focused Cancel
                     ReturnCase{"key W+Alt\n", 1, 1},                      // mnemonic "&Weiter"
-                    ReturnCase{"focus edDir\nkey Z+Alt\n", -1, 1}));      // mnemonic "&Zurück"
+                    ReturnCase{"focus edDir\nkey Z+Alt\n", -1, 1},       // mnemonic "&Zurück"
+                    ReturnCase{"key A+Ctrl\nkey Z+Ctrl\nkey Z+Ctrl+Alt\nkey Z\n", -1, 1},  // no Ctrl accelerator
+                    ReturnCase{"key A\n", -1000, 1}));                    // a letter on a focused button
+
+// A button pressed by its letter takes no focus: the page shown again has
+// the focus where it was, on the default button.
+TEST_F(FormsTest, AMnemonicLeavesTheFocusWhereItWas) {
+    useScript("page frmConfirm\nkey Z+Alt\npage frmConfirm\nkey Return\n");
+    auto* page = new Page(Application, "frmConfirm");
+    page->cmdNext->Default = true;
+    page->ActiveControl = page->cmdNext;
+    EXPECT_EQ(page->ShowModal(), -1);
+    EXPECT_EQ(page->ActiveControl, page->cmdNext);
+    EXPECT_EQ(page->ShowModal(), 1);
+}
 
 // The parameter page's layout: Next, the memo and the scroll box with two
 // run-time edits; their key handler moves the focus with synthesised keys.
