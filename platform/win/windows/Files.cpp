@@ -190,8 +190,9 @@ bool replaceFile(const std::string& from, const std::string& to) {
     const auto paths = apiPaths(from, to);
     if (!paths) return false;
     const auto& [source, target] = *paths;
-    if (isReadOnly(target)) return native::fail(ERR_ACCESS_DENIED);
-    const bool replacing = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    const bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
+    if (replacing && (attributes & FILE_ATTRIBUTE_READONLY)) return native::fail(ERR_ACCESS_DENIED);
     if (!replacing) return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
     return flushFile(source) &&
            MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
