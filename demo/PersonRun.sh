@@ -41,14 +41,17 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 export DISPLAY=":$(head -1 "$work/display")"
-# The window manager, up once it has announced itself on the root window.
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
+# The window manager, up once it runs its start-up command: it announces
+# itself on the root window before it has finished starting.
+rm -f "$work/wm-ready"
+openbox --sm-disable --startup "touch $work/wm-ready" >"$work/openbox.log" 2>&1 &
 wm=$!
 for _ in $(seq 200); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  [ -e "$work/wm-ready" ] && break
   kill -0 "$wm" 2>/dev/null || fail "no window manager: $(cat "$work/openbox.log")"
   sleep 0.05
 done
+[ -e "$work/wm-ready" ] || fail "the window manager did not start: $(cat "$work/openbox.log")"
 
 SETUP_MACHINE="$machine" SETUP_SCREENSHOTS="$work/pictures" SETUP_SCRIPT= "$setup" >"$work/output.txt" 2>&1 &
 setupPid=$!
