@@ -153,6 +153,7 @@ void BoxWindow::draw() {
     }
 }
 
+// NOLINTNEXTLINE(readability-function-size)
 int BoxWindow::handle(int event) {
     const auto buttonAt = [this](int x, int y) {
         for (std::size_t n = 0; n < m_buttons.size(); ++n) {

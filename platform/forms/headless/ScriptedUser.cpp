@@ -246,6 +246,7 @@ void Hands::open(TDirectoryListBox& list, const std::string& entry) {
 }
 
 // ------------------------------------------------------------- actions
+// NOLINTNEXTLINE(readability-function-size)
 void ScriptedUser::act(TForm& form, const Step& step) {
     switch (step.action) {
         case Action::Page:
