@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks against ncompress's uncompress on the same
 # inputs: the codec (expansion speed and peak memory of the member decoder),
-# then a whole installation by setup at 500 and 2,000 files, and one over an
-# earlier installation, in memory and on the disk.
+# then a whole installation by setup at 500 and 2,000 files of about 200 KB,
+# 5,000 of 20 KB and 20,000 of 100 bytes, and one over an earlier
+# installation, in memory and on the disk; where Wine and NSIS's makensis are
+# installed, setup.exe under Wine against an installer made by NSIS.
 #   scripts/bench.sh [lzw_bench options, e.g. --sizes 1,16,64 --runs 3]
 #   INSTALL_BENCH="--files 500,2000 --runs 3" scripts/bench.sh   (install_bench options;
 #   INSTALL_BENCH_WORK=DIR puts its files in DIR/install-bench)
@@ -34,5 +36,27 @@ fi
 # its flushes cost what they cost.
 over_disk=()
 [ "$work" != "$PWD/$build/install-bench" ] && over_disk=(--over-disk "$PWD/$build/install-bench-disk")
+# setup.exe, cross-built, under Wine in a prefix of its own whose TEMP is
+# C:\TEMP and whose E: (the medium) is a CD drive, made once.
+on_wine=()
+if command -v wine >/dev/null && command -v makensis >/dev/null && command -v x86_64-w64-mingw32-g++ >/dev/null; then
+  cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build-win -j"$(nproc)" --target setup >/dev/null
+  export WINEPREFIX="$PWD/build-win/bench-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"
+  if [ ! -f "$WINEPREFIX/made" ]; then
+    rm -rf "$WINEPREFIX"
+    (
+      unset DISPLAY
+      wineboot -i
+      for name in TEMP TMP; do wine reg add 'HKCU\Environment' /v $name /d 'C:\TEMP' /f; done
+      wine reg add 'HKLM\Software\Wine\Drives' /v e: /d cdrom /f
+      wineserver -k
+      wineserver -w
+    ) >/dev/null 2>&1
+    touch "$WINEPREFIX/made"
+  fi
+  on_wine=(--wine "$PWD/build-win/setup/setup.exe")
+fi
 # shellcheck disable=SC2086  # the options are words
-"$build/tests/bench/install_bench" --setup "$build/setup/setup" --work "$work" "${over_disk[@]}" ${INSTALL_BENCH:-}
+DISPLAY= "$build/tests/bench/install_bench" --setup "$build/setup/setup" --work "$work" "${over_disk[@]}" "${on_wine[@]}" \
+  ${INSTALL_BENCH:-}

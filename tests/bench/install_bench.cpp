@@ -1,26 +1,32 @@
 // install_bench: a whole installation by `setup` against ncompress's
 // uncompress expanding the same files, measured in the same run.
 //
-//   install_bench --setup PATH [--files 500,2000] [--runs 3] [--work DIR] [--keep]
-//                 [--over 500] [--over-disk DIR]
+//   install_bench --setup PATH [--files 500,2000,5000x20K,20000x100] [--runs 3] [--work DIR] [--keep]
+//                 [--over 500] [--over-disk DIR] [--wine SETUP.EXE]
 //
-// For the largest count N it makes N files of about 200 KB each, of mixed
-// content (text, machine code, tables of records, already compressed data),
-// packs each with the fixture packer into a member and with `compress` into
-// a ".Z" file.  For each count n, the first n members make a medium of one
-// file group without shortcuts, installed headless by the scripted user on a
-// fresh machine folder (type page, directory page, confirmation, executor);
-// `compress -d` then expands the same n ".Z" files in place, all in one
-// process.  Both are timed as whole processes, in turn, best of the runs,
-// by processor time (user and system): on a shared machine it hardly depends
-// on what else runs, where wall time does.  The goal is the installation
-// within 1.5 times uncompress's time at every count, with the time per file
-// not growing with the count.
+// A medium is n files of about a size: "n" alone is n files of about 200 KB,
+// "nxS" n files of about S bytes (a K after S: thousands).  For each size and
+// the largest count N of that size it makes N files of mixed content (text,
+// machine code, tables of records, already compressed data), packs each with
+// the fixture packer into a member and with `compress` into a ".Z" file.  For
+// each medium the first n members make one file group without shortcuts,
+// installed headless by the scripted user on a fresh machine folder (type
+// page, directory page, confirmation, executor); `compress -d` then expands
+// the same n ".Z" files in place, all in one process.  Both are timed as
+// whole processes, in turn, best of the runs, by processor time (user and
+// system): on a shared machine it hardly depends on what else runs, where
+// wall time does; wall time is held to the same goal.  The goal is the
+// installation within 1.5 times uncompress's time (3 times for files under
+// 1 KB, where opening, closing and naming a file outweigh its decoding), with
+// the time per file not growing with the count.
 //
-// Then the first 500 (--over) members are installed once more over an earlier
-// installation of them, where every file replaced reaches the disk before its
-// rename: its wall time, in the work folder and, with --over-disk, in a folder
-// on a disk, where the flushes cost what they cost.
+// Then the first 500 (--over) members of about 200 KB are installed once more
+// over an earlier installation of them, where every file replaced reaches the
+// disk before its rename: its wall time, in the work folder and, with
+// --over-disk, in a folder on a disk, where the flushes cost what they cost.
+// With --wine, setup.exe installs them under Wine (in the prefix WINEPREFIX
+// names), against an installer made by NSIS of the same files, in wall time,
+// with the waits the installation is specified to make beside it.
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <spawn.h>
@@ -35,6 +41,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -133,10 +140,11 @@ void appendNoise(std::string& out, std::size_t size, std::mt19937& random) {
     for (std::size_t i = 0; i < size; ++i) out += char(random() >> 8);
 }
 
-// File `number`: 180,000 to 220,000 bytes in blocks of 4 to 48 KiB.
-std::string fileContent(int number) {
+// File `number` of about `about` bytes (within a tenth) in blocks of 4 to
+// 48 KiB.
+std::string fileContent(int number, std::size_t about) {
     std::mt19937 random(uint32_t(number) * 2654435761u);
-    const std::size_t size = 180000 + random() % 40001;
+    const std::size_t size = about - about / 10 + random() % (about / 5 + 1);
     std::string data;
     data.reserve(size);
     while (data.size() < size) {
@@ -220,29 +228,32 @@ struct Inputs {
     std::vector<uintmax_t> sizes;
 };
 
-Inputs makeInputs(const fs::path& work, int count) {
-    Inputs in{work / "members", work / "packed", {}};
+// `count` files of about `about` bytes, packed both ways; `compress` packs
+// them all in one process.
+Inputs makeInputs(const fs::path& work, std::size_t about, int count) {
+    const fs::path dir = work / ("inputs-" + std::to_string(about));
+    Inputs in{dir / "members", dir / "packed", {}};
     fs::create_directories(in.members);
     fs::create_directories(in.packed);
-    const fs::path plain = work / "plain.dat";
     const uint32_t date = LzwDosDateTime(2024, 3, 1, 12, 0, 0);
+    Command compress{{"compress", "-f"}, {}, in.packed};  // -f: also a file that grows
     for (int n = 1; n <= count; ++n) {
-        const std::string data = fileContent(n);
+        const std::string data = fileContent(n, about);
         in.sizes.push_back(data.size());
         writeFile(in.members / (memberName(n) + ".PAK"),
                   LzwPackMember(LzwMakeHeader(storedName(n), uint32_t(data.size()), date, 0x20), data,
                                 {LzwFullDictionary::ClearWhenWorse, 2}));
-        writeFile(plain, data);
-        run({{"compress", "-c", plain.string()}, {}, {}}, in.packed / (storedName(n) + ".Z"));
+        writeFile(in.packed / storedName(n), data);
+        compress.args.push_back(storedName(n));
     }
-    fs::remove(plain);
+    run(compress, dir / "compress.log");
     return in;
 }
 
 // The medium of the first `count` members: hard links, the description, the
 // product's uninstaller.
 fs::path makeMedium(const fs::path& work, const Inputs& in, int count) {
-    const fs::path medium = work / ("medium-" + std::to_string(count));
+    const fs::path medium = work / "medium";
     fs::remove_all(medium);
     fs::create_directories(medium);
     std::string members;
@@ -364,9 +375,18 @@ std::string fileSystemOf(const fs::path& folder) {
     }
 }
 
+// n files of about a size.
+struct Medium {
+    int count = 0;
+    std::size_t about = 0;  // bytes
+};
+
+constexpr std::size_t kUsualSize = 200000;
+
 struct Options {
     fs::path setup;
-    std::vector<int> counts = {500, 2000};
+    fs::path windowsSetup;  // setup.exe, compared under Wine with an installer made by NSIS
+    std::vector<Medium> media = {{500, kUsualSize}, {2000, kUsualSize}, {5000, 20000}, {20000, 100}};
     int runs = 3;
     fs::path work = fs::temp_directory_path() / "install-bench";
     bool keep = false;  // the work folder stays: the inputs and the media
@@ -374,16 +394,144 @@ struct Options {
     fs::path overDiskWork;    // a folder on a disk for it too ("" = none)
 };
 
-constexpr double kGoalRatio = 1.5;
-// Linear growth: the time per file at the largest count at most this many
-// times the one at the smallest.
+// Setup's time over uncompress's, at most; a tiny file costs its making and
+// naming more than its decoding.
+double goalRatio(std::size_t about) { return about < 1000 ? 3.0 : 1.5; }
+// Linear growth: the time per file at the largest count of a size at most
+// this many times the one at the smallest.
 constexpr double kLinearSlack = 1.2;
 
 struct Row {
-    int count = 0;
+    Medium medium;
     double megabytes = 0;
     Timing setup, uncompress;
 };
+
+std::string sizeText(std::size_t about) {
+    return about >= 1000 ? std::to_string(about / 1000) + " KB" : std::to_string(about) + " B";
+}
+
+void printRows(const std::vector<Row>& rows) {
+    std::printf("%6s %7s %6s %8s %9s %8s %9s %6s %8s %8s %6s %5s\n", "files", "about", "MB", "setup", "ms/file",
+                "uncompr.", "ms/file", "ratio", "setup", "uncompr.", "ratio", "goal");
+    std::printf("%6s %7s %6s %8s %9s %8s %9s %6s %8s %8s %6s %5s\n", "", "", "", "cpu", "cpu", "cpu", "cpu", "cpu",
+                "wall", "wall", "wall", "");
+    for (const Row& row : rows) {
+        const int n = row.medium.count;
+        std::printf("%6d %7s %6.1f %8.3f %9.3f %8.3f %9.3f %6.2f %8.3f %8.3f %6.2f %5.1f\n", n,
+                    sizeText(row.medium.about).c_str(), row.megabytes, row.setup.cpu, 1000 * row.setup.cpu / n,
+                    row.uncompress.cpu, 1000 * row.uncompress.cpu / n, row.setup.cpu / row.uncompress.cpu,
+                    row.setup.wall, row.uncompress.wall, row.setup.wall / row.uncompress.wall,
+                    goalRatio(row.medium.about));
+    }
+}
+
+// Whether setup's time per file grows at most by the slack from the fewest
+// to the most files of each size; prints each comparison.
+bool growsLinearly(const std::vector<Row>& rows) {
+    std::map<std::size_t, std::pair<const Row*, const Row*>> ends;  // the fewest and the most files
+    for (const Row& row : rows) {
+        auto& [first, last] = ends.try_emplace(row.medium.about, &row, &row).first->second;
+        if (row.medium.count < first->medium.count) first = &row;
+        if (row.medium.count > last->medium.count) last = &row;
+    }
+    bool linear = true;
+    for (const auto& [about, end] : ends) {
+        const auto& [first, last] = end;
+        if (first->medium.count == last->medium.count) continue;
+        const double growth = (last->setup.cpu / last->medium.count) / (first->setup.cpu / first->medium.count);
+        linear = linear && growth <= kLinearSlack;
+        std::printf("setup's time per file at %d files of %s over the one at %d: %.2f (linear: at most %.2f)\n",
+                    last->medium.count, sizeText(about).c_str(), first->medium.count, growth, kLinearSlack);
+    }
+    return linear;
+}
+
+// ------------------------------------------------------------ under Wine
+
+// The path under which Wine's drive Z: shows a host path.
+std::string onDriveZ(const fs::path& host) {
+    std::string path = "Z:" + host.string();
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+// The milliseconds setup waited for, as the emulated machine's journal of
+// an installation tells ("sleep N" lines): the same waits in either build.
+long waitsOf(const fs::path& machine) {
+    std::ifstream journal(machine / "journal.log");
+    long total = 0;
+    for (std::string line; std::getline(journal, line);)
+        if (const std::size_t at = line.find(" sleep "); at != std::string::npos) total += std::stol(line.substr(at + 7));
+    return total;
+}
+
+// An installer made by NSIS of the medium's files: the same names, zlib,
+// silent, for 64-bit Windows as setup.exe.
+fs::path makeNsisInstaller(const fs::path& work, int count) {
+    const fs::path dir = work / "nsis";
+    fs::create_directories(dir / "files");
+    for (int n = 1; n <= count; ++n) writeFile(dir / "files" / storedName(n), fileContent(n, kUsualSize));
+    writeFile(dir / "bench.nsi",
+              "Unicode true\nTarget amd64-unicode\nSetCompressor zlib\nName \"Bench\"\nOutFile \"bench.exe\"\n"
+              "RequestExecutionLevel user\nSilentInstall silent\nInstallDir \"C:\\BenchNsis\"\n"
+              "Section\nSetOutPath \"$INSTDIR\"\nFile \"files\\*.DAT\"\nSectionEnd\n");
+    run({{"makensis", "-V1", "bench.nsi"}, {}, dir}, dir / "makensis.log");
+    return dir / "bench.exe";
+}
+
+struct WineRun {
+    int count = 0;  // 0: not measured
+    Timing setup{1e300, 1e300}, nsis{1e300, 1e300};
+    double waits = 0;  // seconds
+};
+
+// setup.exe from the medium in drive E: (a CD drive of the prefix that
+// WINEPREFIX names) against the NSIS installer, in turn, under one server.
+WineRun measureOnWine(const Options& options, const Inputs& in, int count) {
+    const char* prefixName = std::getenv("WINEPREFIX");
+    if (!prefixName) throw std::runtime_error("--wine needs WINEPREFIX");
+    const fs::path prefix = prefixName, driveC = prefix / "drive_c";
+    WineRun result{count};
+    const fs::path medium = makeMedium(options.work, in, count);
+    fs::copy_file(options.windowsSetup, medium / "SETUP.EXE");
+    const fs::path machine = freshMachine(options.work, medium);
+    runSetup(options.setup, machine);
+    result.waits = double(waitsOf(machine)) / 1000;
+    fs::remove_all(machine);
+    const fs::path installer = makeNsisInstaller(options.work, count);
+    fs::remove(prefix / "dosdevices/e:");
+    fs::create_directory_symlink(medium, prefix / "dosdevices/e:");
+    fs::create_directories(driveC / "TEMP");
+    writeFile(options.work / "user.script", kScript);
+    const Command setup{{"wine", "E:\\SETUP.EXE"},
+                        {"SETUP_SCRIPT=" + onDriveZ(options.work / "user.script"),
+                         "SETUP_TRANSCRIPT=" + onDriveZ(options.work / "transcript.txt")},
+                        medium};
+    const Command nsis{{"wine", installer.string(), "/S", "/D=C:\\BenchNsis"}, {}, options.work};
+    // One server for all runs, and Wine's own programs started before the
+    // first run is timed.
+    run({{"wineserver", "-p"}, {}, {}}, options.work / "wineserver.log");
+    run({{"wine", "cmd", "/c", "exit"}, {}, {}}, options.work / "wineserver.log");
+    for (int r = 0; r < options.runs; ++r) {
+        for (const char* folder : {"Bench", "BenchNsis", "windows/Uninstal"}) fs::remove_all(driveC / folder);
+        result.setup = best(result.setup, run(setup, options.work / "setup-exe.log"));
+        checkFiles(driveC / "Bench", in, count, "setup.exe");
+        result.nsis = best(result.nsis, run(nsis, options.work / "nsis.log"));
+        checkFiles(driveC / "BenchNsis", in, count, "the NSIS installer");
+    }
+    run({{"wineserver", "-k"}, {}, {}}, options.work / "wineserver.log");
+    return result;
+}
+
+void printWine(const WineRun& w, int runCount) {
+    std::printf("\nUnder Wine, %d members of about 200 KB, silent, best of %d runs, wall time: setup.exe %.3f s,\n"
+                "an installer made by NSIS (zlib) of the same files %.3f s: ratio %.2f; setup's specified waits\n"
+                "(the wizard's and the progress's, from the emulated machine's journal) %.3f s of it, ratio\n"
+                "without them %.2f\n",
+                w.count, runCount, w.setup.wall, w.nsis.wall, w.setup.wall / w.nsis.wall, w.waits,
+                (w.setup.wall - w.waits) / w.nsis.wall);
+}
 
 // The installation over an earlier one, in the work folder and on a disk.
 struct OverRun {
@@ -419,57 +567,70 @@ void printOver(const std::vector<OverRun>& runs, int count, int runCount) {
 int runBench(const Options& options) {
     fs::remove_all(options.work);
     fs::create_directories(options.work);
-    const int largest = *std::max_element(options.counts.begin(), options.counts.end());
-    const Inputs in = makeInputs(options.work, largest);
+    std::map<std::size_t, int> largest;  // by size
+    for (const Medium& m : options.media) largest[m.about] = std::max(largest[m.about], m.count);
+    std::map<std::size_t, Inputs> inputs;
+    for (const auto& [about, count] : largest) inputs.emplace(about, makeInputs(options.work, about, count));
 
     std::vector<Row> rows;
-    for (const int count : options.counts) {
-        Row row{count, 0, {1e300, 1e300}, {1e300, 1e300}};
-        for (int n = 0; n < count; ++n) row.megabytes += double(in.sizes[std::size_t(n)]) / 1e6;
-        const fs::path medium = makeMedium(options.work, in, count);
+    for (const Medium& m : options.media) {
+        const Inputs& in = inputs.at(m.about);
+        Row row{m, 0, {1e300, 1e300}, {1e300, 1e300}};
+        for (int n = 0; n < m.count; ++n) row.megabytes += double(in.sizes[std::size_t(n)]) / 1e6;
+        const fs::path medium = makeMedium(options.work, in, m.count);
         for (int r = 0; r < options.runs; ++r) {
-            row.setup = best(row.setup, installOnce(options.setup, options.work, medium, in, count));
-            row.uncompress = best(row.uncompress, uncompressOnce(options.work, in, count));
+            row.setup = best(row.setup, installOnce(options.setup, options.work, medium, in, m.count));
+            row.uncompress = best(row.uncompress, uncompressOnce(options.work, in, m.count));
         }
         rows.push_back(row);
     }
     const std::string fileSystem = fileSystemOf(options.work);
-    const int overCount = std::min(options.overCount, largest);
-    const std::vector<OverRun> overRuns = measureOver(options, in, overCount);
+    // Over an earlier installation: members of about 200 KB, when there are.
+    const int overCount = largest.count(kUsualSize) ? std::min(options.overCount, largest[kUsualSize]) : 0;
+    const std::vector<OverRun> overRuns =
+        overCount ? measureOver(options, inputs.at(kUsualSize), overCount) : std::vector<OverRun>{};
+    const WineRun onWine = options.windowsSetup.empty() || !overCount
+                               ? WineRun{}
+                               : measureOnWine(options, inputs.at(kUsualSize), overCount);
     if (!options.keep) fs::remove_all(options.work);
 
-    std::printf("Installation of n members of about 200 KB (one file group) by setup with the scripted user,\n"
+    std::printf("Installation of n members of about a size (one file group) by setup with the scripted user,\n"
                 "against compress -d (ncompress's uncompress) on the same n files in one process;\n"
-                "seconds of processor time (user + system), best of %d runs; wall time for comparison;\n"
+                "seconds of processor time (user + system) and of wall time, best of %d runs;\n"
                 "work folder %s (file system %s)\n",
                 options.runs, options.work.c_str(), fileSystem.c_str());
-    std::printf("%6s %6s %8s %9s %8s %9s %8s %8s %8s\n", "files", "MB", "setup", "ms/file", "uncompr.", "ms/file",
-                "ratio", "setup", "uncompr.");
-    std::printf("%6s %6s %8s %9s %8s %9s %8s %8s %8s\n", "", "", "cpu", "cpu", "cpu", "cpu", "cpu", "wall", "wall");
+    printRows(rows);
     bool within = true;
     for (const Row& row : rows) {
-        const double ratio = row.setup.cpu / row.uncompress.cpu;
-        within = within && ratio <= kGoalRatio;
-        std::printf("%6d %6.0f %8.3f %9.3f %8.3f %9.3f %8.2f %8.3f %8.3f\n", row.count, row.megabytes, row.setup.cpu,
-                    1000 * row.setup.cpu / row.count, row.uncompress.cpu, 1000 * row.uncompress.cpu / row.count,
-                    ratio, row.setup.wall, row.uncompress.wall);
+        const double goal = goalRatio(row.medium.about);
+        within = within && row.setup.cpu <= goal * row.uncompress.cpu && row.setup.wall <= goal * row.uncompress.wall;
     }
-    const Row& first = rows.front();
-    const Row& last = rows.back();
-    const double growth = (last.setup.cpu / last.count) / (first.setup.cpu / first.count);
-    const bool linear = growth <= kLinearSlack;
-    std::printf("setup's time per file at %d files over the one at %d: %.2f (linear: at most %.2f)\n", last.count,
-                first.count, growth, kLinearSlack);
-    std::printf("goal (installation within %.1f times uncompress's time at every count: %s; growing linearly: %s): "
-                "%s\n",
-                kGoalRatio, within ? "yes" : "no", linear ? "yes" : "no", within && linear ? "met" : "NOT met");
-    printOver(overRuns, overCount, options.runs);
+    const bool linear = growsLinearly(rows);
+    std::printf("goal (installation within the row's goal times uncompress's time, in processor and in wall time, "
+                "on every row: %s; growing linearly: %s): %s\n",
+                within ? "yes" : "no", linear ? "yes" : "no", within && linear ? "met" : "NOT met");
+    if (overCount) printOver(overRuns, overCount, options.runs);
+    if (onWine.count) printWine(onWine, options.runs);
     return 0;
 }
 
+// "n" (n files of about 200 KB) or "nxS" (of about S bytes, "20K" = 20,000).
+Medium parseMedium(const std::string& item) {
+    Medium m{std::max(1, std::stoi(item)), kUsualSize};
+    const std::size_t x = item.find('x');
+    if (x != std::string::npos) {
+        std::size_t end = 0;
+        m.about = std::stoul(item.substr(x + 1), &end);
+        if (item.substr(x + 1 + end) == "K") m.about *= 1000;
+        m.about = std::max<std::size_t>(m.about, 1);
+    }
+    return m;
+}
+
 [[noreturn]] void usage() {
-    std::cerr << "usage: install_bench --setup PATH [--files 500,2000] [--runs N] [--work DIR] [--keep]\n"
-                 "                     [--over N] [--over-disk DIR]\n";
+    std::cerr << "usage: install_bench --setup PATH [--files 500,2000,5000x20K,20000x100] [--runs N] [--work DIR] "
+                 "[--keep]\n"
+                 "                     [--over N] [--over-disk DIR] [--wine SETUP.EXE]\n";
     std::exit(2);
 }
 
@@ -489,23 +650,24 @@ int main(int argc, char** argv) {
         if (args[i] == "--setup") {
             options.setup = fs::absolute(value);
         } else if (args[i] == "--files") {
-            options.counts.clear();
+            options.media.clear();
             std::istringstream list(value);
-            for (std::string item; std::getline(list, item, ',');)
-                options.counts.push_back(std::max(1, std::stoi(item)));
+            for (std::string item; std::getline(list, item, ',');) options.media.push_back(parseMedium(item));
         } else if (args[i] == "--runs") {
             options.runs = std::max(1, std::stoi(value));
         } else if (args[i] == "--work") {
             options.work = fs::absolute(value);
         } else if (args[i] == "--over") {
             options.overCount = std::max(1, std::stoi(value));
+        } else if (args[i] == "--wine") {
+            options.windowsSetup = fs::absolute(value);
         } else if (args[i] == "--over-disk") {
             options.overDiskWork = fs::absolute(value);
         } else {
             usage();
         }
     }
-    if (options.setup.empty() || options.counts.empty()) usage();
+    if (options.setup.empty() || options.media.empty()) usage();
     try {
         return runBench(options);
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 #include "Host.h"
 #include "Text1252.h"
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/statvfs.h>
@@ -62,16 +63,6 @@ std::optional<DiskFree> hostFree(const std::string& folder) {
                     static_cast<uint32_t>(total)};
 }
 
-// Fixed, remote and RAM disks always hold their medium: their folder is made
-// when missing.  Removable and CD drives hold one only when it exists.
-bool mediumPresent(const Drive& d) {
-    if (d.folder.empty()) return false;
-    std::error_code ec;
-    if (fs::is_directory(d.folder, ec)) return true;
-    if (d.type == DRIVE_TYPE_REMOVABLE || d.type == DRIVE_TYPE_CDROM) return false;
-    return fs::create_directories(d.folder, ec) && !ec;
-}
-
 std::optional<char> rootLetter(const std::string& root) {
     if (root.empty()) return state().cwd.drive ? std::optional<char>(state().cwd.drive) : std::nullopt;
     if (root.size() < 2 || root[1] != ':') return std::nullopt;
@@ -80,9 +71,8 @@ std::optional<char> rootLetter(const std::string& root) {
     return static_cast<char>(letter);
 }
 
-}  // namespace
-
-std::optional<Drive> findDrive(const Ini& ini, char letter) {
+// The drive as a section of machine.ini describes it.
+std::optional<Drive> describe(const Ini& ini, char letter) {
     const std::string section = "Drive " + std::string(1, letter);
     if (letter != 'C' && !ini.hasSection(section)) return std::nullopt;
     Drive d;
@@ -96,13 +86,43 @@ std::optional<Drive> findDrive(const Ini& ini, char letter) {
         d.folder = fs::path(d.folder).lexically_normal().string();
         while (d.folder.size() > 1 && d.folder.back() == '/') d.folder.pop_back();
     }
-    d.present = mediumPresent(d);
     // A pressed disc takes no writes.
     d.writeProtect = d.type == DRIVE_TYPE_CDROM || ini.flag(section, "WriteProtect", false);
     d.full = ini.flag(section, "Full", false);
     d.label = ini.get(section, "Label", "");
     if (const std::optional<std::string> free = ini.get(section, "Free")) d.free = parseFree(*free);
     return d;
+}
+
+}  // namespace
+
+// Fixed, remote and RAM disks always hold their medium: their folder is made
+// when missing.  Removable and CD drives hold one only when it exists.
+bool mediumPresent(const Drive& d) {
+    if (d.folder.empty()) return false;
+    std::error_code ec;
+    if (fs::is_directory(d.folder, ec)) return true;
+    if (d.type == DRIVE_TYPE_REMOVABLE || d.type == DRIVE_TYPE_CDROM) return false;
+    return fs::create_directories(d.folder, ec) && !ec;
+}
+
+std::optional<Drive> findDrive(const Ini& ini, char letter) {
+    std::optional<Drive> d = describedDrive(ini, letter);
+    if (d) d->present = mediumPresent(*d);
+    return d;
+}
+
+// Described once for each reading of machine.ini: every path names a drive.
+std::optional<Drive> describedDrive(const Ini& ini, char letter) {
+    static Ini describedFrom;
+    static std::array<std::optional<std::optional<Drive>>, 26> described;
+    if (!ini.sameAs(describedFrom)) {
+        describedFrom = ini;
+        described = {};
+    }
+    std::optional<std::optional<Drive>>& drive = described[static_cast<std::size_t>(letter - 'A')];
+    if (!drive) drive = describe(ini, letter);
+    return *drive;
 }
 
 bool notReady() {

@@ -14,19 +14,29 @@ namespace {
 
 // A resolved path with what the host knows about it now.
 struct Item {
+    explicit Item(Resolved resolved) : path(std::move(resolved)) {}
     Resolved path;
     struct stat st {};
     bool exists = false;
     bool isDir() const { return exists && S_ISDIR(st.st_mode); }
     bool isFile() const { return exists && !S_ISDIR(st.st_mode); }
+    // The bits recorded for it, looked up once in the operation.
+    std::optional<uint32_t> recorded() const {
+        if (!recorded_) recorded_ = recordedAttributes(path.host);
+        return *recorded_;
+    }
+
+private:
+    mutable std::optional<std::optional<uint32_t>> recorded_;
 };
 
 // The item as machine.ini maps it; one operation takes one machine.ini.
 std::optional<Item> lookUp(const Ini& ini, const std::string& path) {
     std::optional<Resolved> r = resolve(ini, path);
     if (!r) return std::nullopt;
-    Item item{*r};
-    item.exists = ::stat(item.path.host.c_str(), &item.st) == 0;
+    Item item(*r);
+    if (r->seen) item.st = *r->seen;
+    item.exists = r->seen || (!r->missingFromDirectory && ::stat(item.path.host.c_str(), &item.st) == 0);
     return item;
 }
 
@@ -37,19 +47,20 @@ std::string parentOf(const std::string& host) {
     return slash == 0 || slash == std::string::npos ? "/" : host.substr(0, slash);
 }
 
-bool parentIsDirectory(const std::string& host) {
+bool parentIsDirectory(const Item& item) {
+    if (item.path.missingFromDirectory) return true;
     struct stat st {};
-    return ::stat(parentOf(host).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(parentOf(item.path.host).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The error for a path that does not exist: file or path not found.
-bool missing(const Item& item) {
-    return fail(parentIsDirectory(item.path.host) ? ERR_FILE_NOT_FOUND : ERR_PATH_NOT_FOUND);
-}
+bool missing(const Item& item) { return fail(parentIsDirectory(item) ? ERR_FILE_NOT_FOUND : ERR_PATH_NOT_FOUND); }
 
 bool writeProtected(const Item& item) { return item.path.drive && item.path.drive->writeProtect; }
 
-uint32_t attributesOf(const Item& item) { return reportedAttributes(item.path.host, item.isDir(), item.path.root); }
+uint32_t attributesOf(const Item& item) {
+    return item.path.root ? ATTR_DIRECTORY : reportedAttributes(item.recorded(), item.isDir());
+}
 
 bool isReadOnly(const Item& item) { return item.exists && (attributesOf(item) & ATTR_READONLY); }
 
@@ -61,7 +72,7 @@ bool mayWrite(const Ini& ini, const Item& item) {
     if (isReadOnly(item)) return fail(ERR_ACCESS_DENIED);
     if (item.exists && inUseLevel(ini, item.path.host) > 0) return fail(ERR_SHARING_VIOLATION);
     if (faultsFor(ini, item.path.host).refuseWrite) return fail(ERR_ACCESS_DENIED);
-    if (!item.exists && !parentIsDirectory(item.path.host)) return fail(ERR_PATH_NOT_FOUND);
+    if (!item.exists && !parentIsDirectory(item)) return fail(ERR_PATH_NOT_FOUND);
     return true;
 }
 
@@ -76,7 +87,7 @@ bool mayRead(const Ini& ini, const Item& item) {
 // A written file's archive bit is set again, as Windows does.
 bool markWritten(const Item& item) {
     if (!item.exists) return forgetAttributes(item.path.host);  // a record left by an earlier file of that name
-    const std::optional<uint32_t> bits = recordedAttributes(item.path.host);
+    const std::optional<uint32_t> bits = item.recorded();
     return !bits || (*bits & ATTR_ARCHIVE) || recordAttributes(item.path.host, *bits | ATTR_ARCHIVE, false);
 }
 
@@ -84,6 +95,8 @@ class HostFile final : public File {
 public:
     HostFile(FILE* f, const Faults& faults, bool driveFull) : file_(f), faults_(faults) {
         if (driveFull) faults_.fullAfter = 0;
+        // A buffer of our own: stdio would ask the file for its block size.
+        std::setvbuf(file_, buffer_, _IOFBF, sizeof buffer_);
     }
     ~HostFile() override {
         if (file_) std::fclose(file_);
@@ -155,6 +168,7 @@ private:
     }
 
     FILE* file_;
+    char buffer_[BUFSIZ];
     Faults faults_;
     uint64_t read_ = 0, written_ = 0;
     std::optional<bool> lastWasWrite_;
@@ -165,7 +179,7 @@ const char* streamMode(OpenMode mode) {
     switch (mode) {
         case OpenMode::Read: return "rb";
         case OpenMode::Create: return "w+b";
-        case OpenMode::Append: return "ab";
+        case OpenMode::Append: return "a+b";  // stdio seeks to the end of an "ab" stream at once
         case OpenMode::ReadWrite: return "r+b";
     }
     return "rb";
@@ -236,10 +250,10 @@ bool sameFile(const Item& a, const Item& b) {
 // The item under the caller's spelling of its name (for a rename that only
 // changes the case, where the host entry found has the old spelling).
 Item spelledAsGiven(const Item& item) {
-    Item spelled = item;
+    Item spelled(item.path);
     const std::size_t cut = item.path.windows.find_last_of("\\/");
     spelled.path.host = parentOf(item.path.host) + "/" + toUtf8(item.path.windows.substr(cut + 1));
-    spelled.exists = false;
+    spelled.path.seen.reset();
     return spelled;
 }
 
@@ -274,7 +288,7 @@ bool createDirectory(const std::string& path) {
     if (!item) return false;
     if (item->exists) return host::fail(ERR_ALREADY_EXISTS);
     if (host::writeProtected(*item)) return host::fail(ERR_WRITE_PROTECT);
-    if (!host::parentIsDirectory(item->path.host)) return host::fail(ERR_PATH_NOT_FOUND);
+    if (!host::parentIsDirectory(*item)) return host::fail(ERR_PATH_NOT_FOUND);
     host::noteFileChange();
     if (::mkdir(item->path.host.c_str(), 0777) != 0) return host::fail(host::errnoCode(errno));
     return host::forgetAttributes(item->path.host);
@@ -352,7 +366,7 @@ bool moveFile(const std::string& from, const std::string& to) {
     const Item& target = ends->second;
     const bool caseChangeOnly = target.exists && host::sameFile(source, target);
     if (target.exists && !caseChangeOnly) return host::fail(ERR_ALREADY_EXISTS);
-    if (!host::parentIsDirectory(target.path.host)) return host::fail(ERR_PATH_NOT_FOUND);
+    if (!host::parentIsDirectory(target)) return host::fail(ERR_PATH_NOT_FOUND);
     const Item destination = caseChangeOnly ? host::spelledAsGiven(target) : target;
     return host::renameHost(ini, source, destination) &&
            host::moveAttributes(source.path.host, destination.path.host);
@@ -370,7 +384,7 @@ bool replaceFile(const std::string& from, const std::string& to) {
         if (target.isDir()) return host::fail(ERR_ACCESS_DENIED);
         if (!host::removable(ini, target)) return false;
     }
-    if (!host::parentIsDirectory(target.path.host)) return host::fail(ERR_PATH_NOT_FOUND);
+    if (!host::parentIsDirectory(target)) return host::fail(ERR_PATH_NOT_FOUND);
     // A power loss must leave the old file or the whole new one, never a new
     // name on content that had not reached the disk.
     if (replacing && !host::flushFile(source.path.host)) return false;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,7 +17,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/types.h>
+
+struct inotify_event;
 
 namespace win::host {
 
@@ -64,6 +68,14 @@ struct FileStamp {
 FileStamp stampOf(const std::string& hostFile);
 // How often the machine was loaded (machine::reload() forgets what is kept).
 uint64_t machineLoads();
+// A mark of the file's last change as the kernel reports it: while the mark
+// stays the same, nobody changed, made, moved or deleted the file.
+uint64_t changeMark(const std::string& hostFile);
+// Hands each note waiting on an inotify handle to `take`.
+void readNotes(int fd, const std::function<void(const inotify_event&)>& take);
+// Appends through a handle kept open while the file's name stays where it
+// was; a write cut short is taken back.  False with the error set.
+bool appendKeptOpen(const std::string& hostFile, const std::string& bytes);
 
 // How KeptCopy looks at a machine file: a missing or unreadable one is empty.
 struct MachineFiles {
@@ -85,11 +97,32 @@ public:
     Content& current(const std::string& hostFile) {
         if (loads_ != machineLoads()) this->forget();
         loads_ = machineLoads();
-        return KeptCopy<MachineFiles, Content>::current(hostFile);
+        // Untouched since it was last looked at: what is kept is the file's.
+        const uint64_t mark = changeMark(hostFile);
+        if (marked_ && mark == mark_ && hostFile == this->file()) return this->held();
+        mark_ = mark;
+        Content& content = KeptCopy<MachineFiles, Content>::current(hostFile);
+        marked_ = this->whole();
+        return content;
+    }
+    // After the layer's own change of the file: its notes are the layer's.
+    bool wrote(bool written, std::string bytes) {
+        return marked(KeptCopy<MachineFiles, Content>::wrote(written, std::move(bytes)));
+    }
+    bool appended(bool written, std::string_view bytes) {
+        return marked(KeptCopy<MachineFiles, Content>::appended(written, bytes));
     }
 
 private:
+    bool marked(bool written) {
+        mark_ = changeMark(this->file());
+        marked_ = written && this->whole();
+        return written;
+    }
+
     uint64_t loads_ = 0;
+    uint64_t mark_ = 0;
+    bool marked_ = false;  // the mark vouches for what is kept
 };
 
 // ------------------------------------------------------------ machine.ini
@@ -105,6 +138,8 @@ public:
     long long number(std::string_view section, std::string_view key, long long fallback) const;
     std::vector<std::string> keys(std::string_view section) const;
     bool hasSection(std::string_view section) const;
+    // Whether both are the same reading of the file.
+    bool sameAs(const Ini& other) const { return sections_ == other.sections_; }
 
 private:
     std::shared_ptr<const Sections> sections_;
@@ -175,6 +210,9 @@ struct Drive {
 };
 // nullopt for a letter the machine does not have.
 std::optional<Drive> findDrive(const Ini& ini, char letter);
+// The same without looking at the medium (present stays false).
+std::optional<Drive> describedDrive(const Ini& ini, char letter);
+bool mediumPresent(const Drive& d);
 // Sets ERR_NOT_READY; journals the system's box unless the error mode
 // suppresses it.  Returns false.
 bool notReady();
@@ -189,6 +227,10 @@ struct Resolved {
     std::string host;     // the host path, with the host's spelling where it exists
     bool root = false;
     std::optional<Drive> drive;  // none for a host path
+    // What resolving saw of the host path, links followed, when it looked:
+    // the file's status, or that the file is missing from an existing directory.
+    std::optional<struct stat> seen;
+    bool missingFromDirectory = false;
 };
 // Full resolution for a file operation: name rules, path limit, drive
 // mapping and readiness (setting the last error on failure).
@@ -203,6 +245,8 @@ std::string canonicalKey(const std::string& hostPath);
 // of each name), as the directory holds them now; nullptr when it cannot be read.
 using EntryNames = std::unordered_map<std::string, std::string>;
 const EntryNames* entriesOf(const std::string& dir);
+// The same for a directory whose status the caller has just taken.
+const EntryNames* entriesOf(const std::string& dir, const struct stat& st);
 
 // ----------------------------------------------------------- side records
 // R/H/S/A bits recorded for the path (nullopt when nothing is recorded).
@@ -211,6 +255,8 @@ std::optional<uint32_t> recordedAttributes(const std::string& hostPath);
 // recorded bits (a file without record has ATTR_ARCHIVE), ATTR_DIRECTORY,
 // ATTR_NORMAL when none is set.
 uint32_t reportedAttributes(const std::string& hostPath, bool isDirectory, bool isRoot);
+// The same for a file or directory that is no root, from its recorded bits.
+uint32_t reportedAttributes(std::optional<uint32_t> recorded, bool isDirectory);
 // Each change of the records returns false (error set) when the record file
 // could not be rewritten.
 bool recordAttributes(const std::string& hostPath, uint32_t attributes, bool isDirectory);

@@ -48,25 +48,26 @@ public:
         if (notes_ >= 0) ::close(notes_);
     }
 
-    const Listing* of(const std::string& dir) {
+    // The listing of dir, whose status (links followed) is `st`, or of a path
+    // that names no directory (st null).
+    const Listing* of(const std::string& dir, const struct stat* st) {
         if (loads_ != machineLoads()) clear();
         loads_ = machineLoads();
         if (notes_ < 0) notes_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         takeNotes();
-        struct stat st {};
         const auto kept = byDir_.find(dir);
-        if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        if (!st || !S_ISDIR(st->st_mode)) {
             if (kept != byDir_.end()) drop(kept);
             return nullptr;
         }
         // The same path may now name another directory (a parent moved).
-        if (kept != byDir_.end() && kept->second.device == st.st_dev && kept->second.inode == st.st_ino)
+        if (kept != byDir_.end() && kept->second.device == st->st_dev && kept->second.inode == st->st_ino)
             return &kept->second;
         if (kept != byDir_.end()) drop(kept);
         if (byDir_.size() >= kMostKept) clear();
         Listing listing;
-        listing.device = st.st_dev;
-        listing.inode = st.st_ino;
+        listing.device = st->st_dev;
+        listing.inode = st->st_ino;
         // Watched before it is read, so that no change in between goes unseen.
         const uint32_t watched = kNamesChanged | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
         listing.watch = notes_ < 0 ? -1 : ::inotify_add_watch(notes_, dir.c_str(), watched);
@@ -100,24 +101,17 @@ private:
     // costs a new reading); any other change drops the listing, which is read
     // again when next asked for.
     void takeNotes() {
-        alignas(inotify_event) char buffer[16384];
-        for (ssize_t n; notes_ >= 0 && (n = ::read(notes_, buffer, sizeof buffer)) > 0;) {
-            for (ssize_t at = 0; at < n;) {
-                const auto* note = reinterpret_cast<const inotify_event*>(buffer + at);
-                at += static_cast<ssize_t>(sizeof(inotify_event) + note->len);
-                if (note->mask & IN_Q_OVERFLOW) {
-                    clear();
-                    continue;
-                }
-                const auto watched = dirOfWatch_.find(note->wd);
-                if (watched == dirOfWatch_.end()) continue;
-                const auto kept = byDir_.find(watched->second);
-                if (note->mask & (IN_CREATE | IN_MOVED_TO))
-                    kept->second.join(note->name);
-                else if (!(note->mask & (IN_DELETE | IN_MOVED_FROM)) || !kept->second.leave(note->name))
-                    drop(kept);
-            }
-        }
+        if (notes_ < 0) return;
+        readNotes(notes_, [this](const inotify_event& note) {
+            if (note.mask & IN_Q_OVERFLOW) return clear();
+            const auto watched = dirOfWatch_.find(note.wd);
+            if (watched == dirOfWatch_.end()) return;
+            const auto kept = byDir_.find(watched->second);
+            if (note.mask & (IN_CREATE | IN_MOVED_TO))
+                kept->second.join(note.name);
+            else if (!(note.mask & (IN_DELETE | IN_MOVED_FROM)) || !kept->second.leave(note.name))
+                drop(kept);
+        });
     }
 
     void drop(std::unordered_map<std::string, Listing>::iterator kept) {
@@ -139,10 +133,21 @@ private:
 
 }  // namespace
 
-const EntryNames* entriesOf(const std::string& dir) {
+namespace {
+
+const EntryNames* listed(const std::string& dir, const struct stat* st) {
     static Listings listings;
-    const Listing* listing = listings.of(dir);
+    const Listing* listing = listings.of(dir, st);
     return listing ? &listing->byName : nullptr;
 }
+
+}  // namespace
+
+const EntryNames* entriesOf(const std::string& dir) {
+    struct stat st {};
+    return listed(dir, ::stat(dir.c_str(), &st) == 0 ? &st : nullptr);
+}
+
+const EntryNames* entriesOf(const std::string& dir, const struct stat& st) { return listed(dir, &st); }
 
 }  // namespace win::host

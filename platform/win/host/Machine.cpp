@@ -234,7 +234,7 @@ void journal(const std::string& line) {
     char number[24];
     std::snprintf(number, sizeof number, "%04llu ", static_cast<unsigned long long>(nextSequenceNumber()));
     const uint32_t error = lastError();  // a journal that cannot be written is no error of the call
-    host::appendBytes(host::machineFolder() + "/journal.log", number + std::string(line.c_str()) + "\n");
+    host::appendKeptOpen(host::machineFolder() + "/journal.log", number + std::string(line.c_str()) + "\n");
     setLastError(error);
 }
 

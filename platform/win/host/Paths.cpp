@@ -90,23 +90,44 @@ std::string spelled(std::string host, const std::vector<std::string>& parts, std
     return host;
 }
 
-std::string mapParts(std::string host, const std::vector<std::string>& parts) {
-    // Most paths exist as they are spelled, or all of them but the last
-    // component does: one look then instead of one per component.
-    if (!parts.empty()) {
-        const std::string parent = spelled(host, parts, parts.size() - 1);
-        const std::string last = toUtf8(parts.back());
-        if (existsAsSpelled(parent + "/" + last)) return parent + "/" + last;
-        if (existsAsSpelled(parent))
-            return parent + "/" + entryWithoutCase(parent, parts.back()).value_or(last);
+// The status of an entry seen by lstat, through the link when it is one.
+bool follow(const std::string& host, struct stat& st) {
+    return !S_ISLNK(st.st_mode) || ::stat(host.c_str(), &st) == 0;
+}
+
+// Most paths exist as they are spelled, or all of them but the last component
+// does: one look then instead of one per component, and what it saw is kept
+// for the operation.
+bool mapNearlyAll(Resolved& r, const std::string& host, const std::vector<std::string>& parts) {
+    const std::string parent = spelled(host, parts, parts.size() - 1);
+    const std::string full = parent + "/" + toUtf8(parts.back());
+    struct stat st {};
+    if (::lstat(full.c_str(), &st) == 0) {
+        r.host = full;
+        if (follow(full, st)) r.seen = st;
+        else r.missingFromDirectory = true;  // a link to nothing
+        return true;
     }
+    if (::lstat(parent.c_str(), &st) != 0 || !follow(parent, st) || !S_ISDIR(st.st_mode)) return false;
+    const EntryNames* entries = entriesOf(parent.empty() ? "/" : parent, st);
+    const auto entry = entries ? entries->find(text::upper(parts.back())) : EntryNames::const_iterator{};
+    if (entries && entry != entries->end()) {
+        r.host = parent + "/" + entry->second;
+    } else {
+        r.host = full;
+        r.missingFromDirectory = true;
+    }
+    return true;
+}
+
+void mapEach(Resolved& r, std::string host, const std::vector<std::string>& parts) {
     bool exists = true;
     for (const std::string& part : parts) {
         std::optional<std::string> entry = exists ? findEntry(host, part) : std::nullopt;
         exists = entry.has_value();
         host += "/" + (entry ? *entry : toUtf8(part));
     }
-    return host.empty() ? "/" : host;
+    r.host = host.empty() ? "/" : host;
 }
 
 std::optional<Resolved> resolveWith(const Ini& ini, const std::string& path, bool quiet) {
@@ -122,17 +143,20 @@ std::optional<Resolved> resolveWith(const Ini& ini, const std::string& path, boo
     r.windows = windowsText(*lex);
     r.root = lex->parts.empty();
     if (lex->drive == 0) {
-        r.host = mapParts("", lex->parts);
+        if (lex->parts.empty() || !mapNearlyAll(r, "", lex->parts)) mapEach(r, "", lex->parts);
         return r;
     }
     if (path.size() >= kMaxPath || r.windows.size() >= kMaxPath) return refuse(ERR_FILENAME_EXCED_RANGE);
-    r.drive = findDrive(ini, lex->drive);
+    r.drive = describedDrive(ini, lex->drive);
     if (!r.drive) return refuse(ERR_PATH_NOT_FOUND);
+    // A path seen inside the drive's folder shows that the medium is there.
+    const bool mapped = !lex->parts.empty() && !r.drive->folder.empty() && mapNearlyAll(r, r.drive->folder, lex->parts);
+    r.drive->present = mapped || mediumPresent(*r.drive);
     if (!r.drive->present) {
         if (!quiet) notReady();
         return std::nullopt;
     }
-    r.host = mapParts(r.drive->folder, lex->parts);
+    if (!mapped) mapEach(r, r.drive->folder, lex->parts);
     return r;
 }
 

@@ -141,7 +141,11 @@ std::optional<uint32_t> recordedAttributes(const std::string& hostPath) {
 }
 
 uint32_t reportedAttributes(const std::string& hostPath, bool isDirectory, bool isRoot) {
-    uint32_t bits = isRoot ? 0 : recordedAttributes(hostPath).value_or(isDirectory ? 0u : uint32_t{ATTR_ARCHIVE});
+    return isRoot ? ATTR_DIRECTORY : reportedAttributes(recordedAttributes(hostPath), isDirectory);
+}
+
+uint32_t reportedAttributes(std::optional<uint32_t> recorded, bool isDirectory) {
+    uint32_t bits = recorded.value_or(isDirectory ? 0u : uint32_t{ATTR_ARCHIVE});
     if (isDirectory) bits |= ATTR_DIRECTORY;
     return bits ? bits : ATTR_NORMAL;
 }

@@ -29,7 +29,7 @@ std::optional<std::pair<std::wstring, std::wstring>> apiPaths(const std::string&
 }
 
 HANDLE openHandle(const std::wstring& path, DWORD access, DWORD creation) {
-    if ((access & GENERIC_WRITE) != 0 && isReadOnly(path)) {
+    if ((access & (GENERIC_WRITE | FILE_APPEND_DATA)) != 0 && isReadOnly(path)) {
         native::fail(ERR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
@@ -110,23 +110,19 @@ struct Opening {
 
 // Create opens and then truncates: CREATE_ALWAYS would refuse an existing
 // hidden or system file, which the layer's Create writes, as on the host.
+// Append writes at the end whatever the position, with no seek there.
 Opening openingFor(OpenMode mode) {
     switch (mode) {
         case OpenMode::Read: return {GENERIC_READ, OPEN_EXISTING};
         case OpenMode::Create: return {GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS};
-        case OpenMode::Append: return {GENERIC_WRITE, OPEN_ALWAYS};
+        case OpenMode::Append: return {FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE, OPEN_ALWAYS};
         case OpenMode::ReadWrite: return {GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING};
     }
     return {GENERIC_READ, OPEN_EXISTING};
 }
 
-// Where a freshly opened file is to be written from.
-bool position(HANDLE handle, OpenMode mode) {
-    const LARGE_INTEGER start{};
-    if (mode == OpenMode::Create) return SetEndOfFile(handle);
-    if (mode == OpenMode::Append) return SetFilePointerEx(handle, start, nullptr, FILE_END);
-    return true;
-}
+// A freshly opened file to be written anew is emptied.
+bool position(HANDLE handle, OpenMode mode) { return mode != OpenMode::Create || SetEndOfFile(handle); }
 
 }  // namespace
 
@@ -194,8 +190,9 @@ bool replaceFile(const std::string& from, const std::string& to) {
     const auto paths = apiPaths(from, to);
     if (!paths) return false;
     const auto& [source, target] = *paths;
-    if (isReadOnly(target)) return native::fail(ERR_ACCESS_DENIED);
-    const bool replacing = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    const bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
+    if (replacing && (attributes & FILE_ATTRIBUTE_READONLY)) return native::fail(ERR_ACCESS_DENIED);
     if (!replacing) return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
     return flushFile(source) &&
            MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);

@@ -2,6 +2,7 @@
 // the beep and the end.
 #include "Native.h"
 
+#include <mmsystem.h>
 #include <shellapi.h>
 
 namespace win {
@@ -71,7 +72,14 @@ std::string currentDirectory() {
 
 void messageBeep() { MessageBeep(MB_OK); }
 
-void sleep(uint32_t milliseconds) { Sleep(milliseconds); }
+// Windows ends a wait at a timer tick, 15.6 ms unless some program asked for
+// a finer one: a shorter wait asks for 1 ms ticks while it lasts.
+void sleep(uint32_t milliseconds) {
+    constexpr uint32_t kCoarseTick = 16;
+    const bool finer = milliseconds > 0 && milliseconds < kCoarseTick && timeBeginPeriod(1) == TIMERR_NOERROR;
+    Sleep(milliseconds);
+    if (finer) timeEndPeriod(1);
+}
 
 uint32_t tickCount() { return GetTickCount(); }
 
