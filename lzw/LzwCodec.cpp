@@ -39,54 +39,54 @@ public:
     static constexpr int kNoCode = -1;
 
     // `chunk` holds kChunkSize bytes.
-    CodeReader(LzwByteSource& source, uint8_t* chunk) : source_(&source), chunk_(chunk) {}
+    CodeReader(LzwByteSource& source, uint8_t* chunk) : m_source(&source), m_chunk(chunk) {}
 
     // The next code of `width` bits.  Bytes past the end of the source read
     // as zero, but a code made of such bits is not taken (kNoCode).
     int read(int width) {
-        if (bitCount_ < width) {
-            if (end_ - next_ >= 8) {
+        if (m_bitCount < width) {
+            if (m_end - m_next >= 8) {
                 // A whole word at once where the chunk holds one.
                 uint64_t word;
-                std::memcpy(&word, next_, 8);
-                bits_ |= __builtin_bswap64(word) >> bitCount_;
-                const int bytes = (63 - bitCount_) >> 3;
-                next_ += bytes;
-                bitCount_ += 8 * bytes;
+                std::memcpy(&word, m_next, 8);
+                m_bits |= __builtin_bswap64(word) >> m_bitCount;
+                const int bytes = (63 - m_bitCount) >> 3;
+                m_next += bytes;
+                m_bitCount += 8 * bytes;
             } else {
                 refill();
-                if (bitCount_ < width) return kNoCode;
+                if (m_bitCount < width) return kNoCode;
             }
         }
-        const int code = int(bits_ >> (64 - width));
-        bits_ <<= width;
-        bitCount_ -= width;
+        const int code = int(m_bits >> (64 - width));
+        m_bits <<= width;
+        m_bitCount -= width;
         return code;
     }
 
 private:
     // Tops the bit buffer up byte by byte, as far as the source goes.
     void refill() {
-        while (bitCount_ <= 56) {
-            if (next_ == end_ && !sourceEnded_) {
-                const std::size_t count = readChunk(*source_, chunk_, kChunkSize);
-                next_ = chunk_;
-                end_ = chunk_ + count;
-                sourceEnded_ = count == 0;
+        while (m_bitCount <= 56) {
+            if (m_next == m_end && !m_sourceEnded) {
+                const std::size_t count = readChunk(*m_source, m_chunk, kChunkSize);
+                m_next = m_chunk;
+                m_end = m_chunk + count;
+                m_sourceEnded = count == 0;
             }
-            if (next_ == end_) break;
-            bits_ |= uint64_t(*next_++) << (56 - bitCount_);
-            bitCount_ += 8;
+            if (m_next == m_end) break;
+            m_bits |= uint64_t(*m_next++) << (56 - m_bitCount);
+            m_bitCount += 8;
         }
     }
 
-    LzwByteSource* source_;
-    uint8_t* chunk_;
-    const uint8_t* next_ = nullptr;
-    const uint8_t* end_ = nullptr;
-    bool sourceEnded_ = false;
-    uint64_t bits_ = 0;
-    int bitCount_ = 0;  // the bits of `bits_` that came from the source; the rest are zero
+    LzwByteSource* m_source;
+    uint8_t* m_chunk;
+    const uint8_t* m_next = nullptr;
+    const uint8_t* m_end = nullptr;
+    bool m_sourceEnded = false;
+    uint64_t m_bits = 0;
+    int m_bitCount = 0;  // the bits of `m_bits` that came from the source; the rest are zero
 };
 
 // The decoder's output buffer doubles as its dictionary: every entry's string
@@ -108,16 +108,16 @@ public:
     // Not cleared: a page of the buffer is touched first when output reaches
     // it, so a small member costs no faults for the rest.  A large member's
     // output fills many pages: its buffer is one of the layer's large ones.
-    Window(LzwByteSink& sink, uint32_t size) : sink_(sink), buffer_(kLead + kSize + kSlack, size >= kLargeMember) {
-        for (std::size_t c = 0; c < kLead; ++c) buffer_.get()[c] = uint8_t(c);
+    Window(LzwByteSink& sink, uint32_t size) : m_sink(sink), m_buffer(kLead + kSize + kSlack, size >= kLargeMember) {
+        for (std::size_t c = 0; c < kLead; ++c) m_buffer.get()[c] = uint8_t(c);
     }
 
     // Byte c's string stands at origin()[c], the output from origin()[kLead].
-    uint8_t* origin() { return buffer_.get(); }
-    uint8_t* data() { return buffer_.get() + kLead; }
+    uint8_t* origin() { return m_buffer.get(); }
+    uint8_t* data() { return m_buffer.get() + kLead; }
     // The output position of data()[0].
-    uint32_t base() const { return base_; }
-    bool full(const uint8_t* cursor) const { return cursor >= buffer_.get() + kLead + kSize; }
+    uint32_t base() const { return m_base; }
+    bool full(const uint8_t* cursor) const { return cursor >= m_buffer.get() + kLead + kSize; }
 
     // Hands the bytes up to `cursor` to the sink and keeps the last kKeep of
     // them at the front; returns where the cursor is then.  False in
@@ -126,18 +126,18 @@ public:
         flush(cursor);
         uint8_t* const kept = cursor - kKeep;
         std::memmove(data(), kept, kKeep);
-        base_ += uint32_t(kept - data());
-        unwritten_ = data() + kKeep;
-        return unwritten_;
+        m_base += uint32_t(kept - data());
+        m_unwritten = data() + kKeep;
+        return m_unwritten;
     }
 
     bool flush(uint8_t* cursor) {
-        if (!failed_ && cursor != unwritten_ && !sink_.write(unwritten_, std::size_t(cursor - unwritten_)))
-            failed_ = true;
-        unwritten_ = cursor;
-        return !failed_;
+        if (!m_failed && cursor != m_unwritten && !m_sink.write(m_unwritten, std::size_t(cursor - m_unwritten)))
+            m_failed = true;
+        m_unwritten = cursor;
+        return !m_failed;
     }
-    bool failed() const { return failed_; }
+    bool failed() const { return m_failed; }
 
 private:
     // From the output size on which a large buffer's few faults cost less
@@ -148,24 +148,24 @@ private:
     public:
         // Throws bad_alloc when there is no room.
         Buffer(std::size_t size, bool large)
-            : size_(size), large_(large ? static_cast<uint8_t*>(win::allocateLarge(size)) : nullptr),
-              small_(large_ ? nullptr : std::make_unique_for_overwrite<uint8_t[]>(size)) {}
-        ~Buffer() { win::freeLarge(large_, size_); }
+            : m_size(size), m_large(large ? static_cast<uint8_t*>(win::allocateLarge(size)) : nullptr),
+              m_small(m_large ? nullptr : std::make_unique_for_overwrite<uint8_t[]>(size)) {}
+        ~Buffer() { win::freeLarge(m_large, m_size); }
         Buffer(const Buffer&) = delete;
         Buffer& operator=(const Buffer&) = delete;
-        uint8_t* get() const { return large_ ? large_ : small_.get(); }
+        uint8_t* get() const { return m_large ? m_large : m_small.get(); }
 
     private:
-        std::size_t size_;
-        uint8_t* large_;
-        std::unique_ptr<uint8_t[]> small_;
+        std::size_t m_size;
+        uint8_t* m_large;
+        std::unique_ptr<uint8_t[]> m_small;
     };
 
-    LzwByteSink& sink_;
-    Buffer buffer_;
-    uint8_t* unwritten_ = buffer_.get() + kLead;
-    uint32_t base_ = 0;
-    bool failed_ = false;
+    LzwByteSink& m_sink;
+    Buffer m_buffer;
+    uint8_t* m_unwritten = m_buffer.get() + kLead;
+    uint32_t m_base = 0;
+    bool m_failed = false;
 };
 
 // Copies `length` bytes that end at or before `target`, sixteen at a time; it
@@ -212,17 +212,17 @@ constexpr uint16_t kLeftWindow = UINT16_MAX;
 class Progress {
 public:
     Progress(const ProgressCallback& callback, uint32_t size)
-        : callback_(callback), step_(size / 100 + 1), next_(callback ? step_ : UINT64_MAX) {}
+        : m_callback(callback), m_step(size / 100 + 1), m_next(callback ? m_step : UINT64_MAX) {}
     // The count at which the next report is due.
-    uint64_t next() const { return next_; }
+    uint64_t next() const { return m_next; }
     void count(uint64_t counted) {
-        for (; next_ <= counted; next_ += step_) callback_(int(next_ / step_));
+        for (; m_next <= counted; m_next += m_step) m_callback(int(m_next / m_step));
     }
 
 private:
-    const ProgressCallback& callback_;
-    const uint64_t step_;
-    uint64_t next_;
+    const ProgressCallback& m_callback;
+    const uint64_t m_step;
+    uint64_t m_next;
 };
 
 // Decodes rounds of the dictionary, each from its first code (a byte, which
@@ -370,16 +370,16 @@ LzwHeaderBytes LzwSerializeHeader(const LzwMemberHeader& header) {
 // ------------------------------------------------------- bytes in and out
 
 LzwChunkedOutput::LzwChunkedOutput(LzwByteSink& sink)
-    : sink_(sink), chunk_(kChunkSize), cursor_(chunk_.data()), end_(chunk_.data() + chunk_.size()) {}
+    : m_sink(sink), m_chunk(kChunkSize), m_cursor(m_chunk.data()), m_end(m_chunk.data() + m_chunk.size()) {}
 
 bool LzwChunkedOutput::flush() {
-    if (cursor_ != chunk_.data()) spill();
-    return !failed_;
+    if (m_cursor != m_chunk.data()) spill();
+    return !m_failed;
 }
 
 void LzwChunkedOutput::spill() {
-    if (!failed_ && !sink_.write(chunk_.data(), std::size_t(cursor_ - chunk_.data()))) failed_ = true;
-    cursor_ = chunk_.data();
+    if (!m_failed && !m_sink.write(m_chunk.data(), std::size_t(m_cursor - m_chunk.data()))) m_failed = true;
+    m_cursor = m_chunk.data();
 }
 
 // ------------------------------------------------------------- the decoder
@@ -426,23 +426,23 @@ int LzwFindSlot(uint32_t prefix, uint8_t character, const LzwEncoderTable& table
 }
 
 int LzwWriteCode(LzwCodeWriter& output, int code) {
-    output.bits_ |= uint32_t(code) << (32 - output.width - output.bitCount_);
-    output.bitCount_ += output.width;
-    while (output.bitCount_ >= 8) {
-        output.output_.put(uint8_t(output.bits_ >> 24));
-        output.bits_ <<= 8;
-        output.bitCount_ -= 8;
+    output.m_bits |= uint32_t(code) << (32 - output.width - output.m_bitCount);
+    output.m_bitCount += output.width;
+    while (output.m_bitCount >= 8) {
+        output.m_output.put(uint8_t(output.m_bits >> 24));
+        output.m_bits <<= 8;
+        output.m_bitCount -= 8;
     }
     return 0;
 }
 
 void LzwCodeWriter::flushBits(int zeroBytes) {
-    if (bitCount_ > 0) output_.put(uint8_t(bits_ >> 24));
-    bits_ = 0;
-    bitCount_ = 0;
-    for (int i = 0; i < zeroBytes; ++i) output_.put(0);
+    if (m_bitCount > 0) m_output.put(uint8_t(m_bits >> 24));
+    m_bits = 0;
+    m_bitCount = 0;
+    for (int i = 0; i < zeroBytes; ++i) m_output.put(0);
 }
 
 bool LzwCodeWriter::finish() {
-    return output_.flush();
+    return m_output.flush();
 }

@@ -1,7 +1,7 @@
 // The "OWN_LZW" member format without any file access: the header record, the
 // code stream decoder on a byte source and sink, and the packer's slot search
-// and code writer.  Nothing here touches the layer, so the fuzz target links
-// this alone.
+// and code writer.  Nothing here touches a file (only the layer's memory for
+// a large window), so the fuzz targets link this with the layer's memory alone.
 #pragma once
 
 #include <array>
@@ -72,25 +72,25 @@ public:
     // Where the next `count` bytes (at most kChunkSize) go; advance() then
     // moves past the ones written.
     uint8_t* reserve(std::size_t count) {
-        if (std::size_t(end_ - cursor_) < count) spill();
-        return cursor_;
+        if (std::size_t(m_end - m_cursor) < count) spill();
+        return m_cursor;
     }
-    void advance(uint8_t* cursor) { cursor_ = cursor; }
+    void advance(uint8_t* cursor) { m_cursor = cursor; }
     void put(uint8_t byte) {
         *reserve(1) = byte;
-        ++cursor_;
+        ++m_cursor;
     }
     // Hands the rest to the sink; false when any write failed.
     bool flush();
-    bool failed() const { return failed_; }
+    bool failed() const { return m_failed; }
 
 private:
     void spill();
-    LzwByteSink& sink_;
-    std::vector<uint8_t> chunk_;
-    uint8_t* cursor_;
-    uint8_t* end_;
-    bool failed_ = false;
+    LzwByteSink& m_sink;
+    std::vector<uint8_t> m_chunk;
+    uint8_t* m_cursor;
+    uint8_t* m_end;
+    bool m_failed = false;
 };
 
 // ------------------------------------------------------- the code stream
@@ -150,7 +150,7 @@ int LzwFindSlot(uint32_t prefix, uint8_t character, const LzwEncoderTable& table
 // The writer's bit buffer and the current code width.
 class LzwCodeWriter {
 public:
-    explicit LzwCodeWriter(LzwByteSink& sink) : output_(sink) {}
+    explicit LzwCodeWriter(LzwByteSink& sink) : m_output(sink) {}
     int width = kLzwMinWidth;
     // Writes the bits waiting for a full byte, completed with zero bits, and
     // then `zeroBytes` zero bytes.
@@ -160,9 +160,9 @@ public:
 
 private:
     friend int LzwWriteCode(LzwCodeWriter& output, int code);
-    LzwChunkedOutput output_;
-    uint32_t bits_ = 0;
-    int bitCount_ = 0;
+    LzwChunkedOutput m_output;
+    uint32_t m_bits = 0;
+    int m_bitCount = 0;
 };
 
 // Appends `code` with the writer's current width.  Always 0.

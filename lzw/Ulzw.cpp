@@ -21,28 +21,28 @@ LzwStackOverflowHandler stackOverflowHandler = writeToStandardError;
 // after the gap is taken for the next one.
 class FileSource : public LzwByteSource {
 public:
-    explicit FileSource(win::File& file) : file_(file) {}
+    explicit FileSource(win::File& file) : m_file(file) {}
     std::size_t read(uint8_t* buffer, std::size_t count) override {
-        if (failed_) return 0;
-        const std::size_t got = file_.read(buffer, count);
-        failed_ = file_.failed();
+        if (m_failed) return 0;
+        const std::size_t got = m_file.read(buffer, count);
+        m_failed = m_file.failed();
         return got;
     }
 
 private:
-    win::File& file_;
-    bool failed_ = false;
+    win::File& m_file;
+    bool m_failed = false;
 };
 
 class FileSink : public LzwByteSink {
 public:
-    explicit FileSink(win::File& file) : file_(file) {}
+    explicit FileSink(win::File& file) : m_file(file) {}
     bool write(const uint8_t* bytes, std::size_t count) override {
-        return file_.write(bytes, count) == count;
+        return m_file.write(bytes, count) == count;
     }
 
 private:
-    win::File& file_;
+    win::File& m_file;
 };
 
 uint32_t localDosDateTime(win::FileTime utc) {

@@ -187,7 +187,7 @@ void TStringList::Clear() {
 }
 
 int TStringList::AddObject(const std::string& s, TObject* object) {
-    if (!m_bSorted) return TStrings::AddObject(s, object);
+    if (!m_sorted) return TStrings::AddObject(s, object);
     int index = 0;
     if (Find(s, index)) {
         if (m_duplicates == dupIgnore) return index;
@@ -198,17 +198,17 @@ int TStringList::AddObject(const std::string& s, TObject* object) {
 }
 
 int TStringList::IndexOf(const std::string& s) const {
-    if (!m_bSorted) return TStrings::IndexOf(s);
+    if (!m_sorted) return TStrings::IndexOf(s);
     int index = 0;
     return Find(s, index) ? index : -1;
 }
 
 void TStringList::SetSorted(bool sorted) {
-    if (sorted && !m_bSorted)
+    if (sorted && !m_sorted)
         std::stable_sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
             return AnsiCompareText(a.text, b.text) < 0;
         });
-    m_bSorted = sorted;
+    m_sorted = sorted;
 }
 
 void TStringList::CheckIndex(int index) const {
@@ -216,11 +216,11 @@ void TStringList::CheckIndex(int index) const {
 }
 
 void TStringList::CheckUnsorted() const {
-    if (m_bSorted) throw EStringListError("Operation not allowed on sorted list");
+    if (m_sorted) throw EStringListError("Operation not allowed on sorted list");
 }
 
 void TStringList::Release(TObject* object) const {
-    if (m_bOwnsObjects) delete object;
+    if (m_ownsObjects) delete object;
 }
 
 bool TStringList::Find(const std::string& s, int& index) const {

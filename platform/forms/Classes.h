@@ -76,7 +76,7 @@ class TStringList : public TStrings {
 public:
     // An owning list deletes its objects when their entries are deleted or
     // replaced, on Clear and with the list.
-    explicit TStringList(bool ownsObjects = false) : m_bOwnsObjects(ownsObjects) {}
+    explicit TStringList(bool ownsObjects = false) : m_ownsObjects(ownsObjects) {}
     ~TStringList() override;
 
     int Count() const override { return static_cast<int>(m_entries.size()); }
@@ -93,14 +93,14 @@ public:
     int AddObject(const std::string& s, TObject* object) override;
     int IndexOf(const std::string& s) const override;  // binary search when sorted
 
-    bool Sorted() const { return m_bSorted; }
+    bool Sorted() const { return m_sorted; }
     // Sorts the present content (duplicates already there stay) and keeps it
     // sorted; objects move with their strings.
     void SetSorted(bool sorted);
     TDuplicates Duplicates() const { return m_duplicates; }
     void SetDuplicates(TDuplicates duplicates) { m_duplicates = duplicates; }
-    bool OwnsObjects() const { return m_bOwnsObjects; }
-    void SetOwnsObjects(bool ownsObjects) { m_bOwnsObjects = ownsObjects; }
+    bool OwnsObjects() const { return m_ownsObjects; }
+    void SetOwnsObjects(bool ownsObjects) { m_ownsObjects = ownsObjects; }
 
 private:
     struct Entry {
@@ -114,7 +114,7 @@ private:
     bool Find(const std::string& s, int& index) const;
 
     std::vector<Entry> m_entries;
-    bool m_bSorted = false;
+    bool m_sorted = false;
     TDuplicates m_duplicates = dupIgnore;
-    bool m_bOwnsObjects = false;
+    bool m_ownsObjects = false;
 };

@@ -403,8 +403,8 @@ TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {
 TTimer::~TTimer() { std::erase(timers(), this); }
 
 void TTimer::SetEnabled(bool enabled) {
-    if (enabled == m_bEnabled) return;
-    m_bEnabled = enabled;
+    if (enabled == m_enabled) return;
+    m_enabled = enabled;
     if (enabled) Restart();
 }
 
@@ -417,7 +417,7 @@ void TTimer::SetInterval(uint32_t interval) {
 TTimer* TTimer::Earliest() {
     TTimer* earliest = nullptr;
     for (TTimer* t : timers()) {
-        if (!t->m_bEnabled || t->m_interval == 0) continue;
+        if (!t->m_enabled || t->m_interval == 0) continue;
         // Ticks wrap after 49 days: compare by signed distance.
         if (!earliest || static_cast<int32_t>(t->m_due - earliest->m_due) < 0) earliest = t;
     }

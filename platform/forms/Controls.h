@@ -158,8 +158,8 @@ public:
     }
     const TFont& EffectiveFont() const;
 
-    bool Visible() const { return m_bVisible; }
-    virtual void SetVisible(bool visible) { m_bVisible = visible; }
+    bool Visible() const { return m_visible; }
+    virtual void SetVisible(bool visible) { m_visible = visible; }
     // Whether a user could reach it: visible and enabled, with every parent.
     bool CanTakeInput() const;
     // Why a user cannot reach it: "hidden", "disabled", or "" when they can.
@@ -176,7 +176,7 @@ public:
 private:
     friend class TWinControl;
     TWinControl* m_parent = nullptr;
-    bool m_bVisible = true;
+    bool m_visible = true;
 };
 
 class TWinControl : public TControl {
@@ -394,7 +394,7 @@ class TTimer : public TComponent {
 public:
     explicit TTimer(TComponent* AOwner);
     ~TTimer() override;
-    bool Enabled() const { return m_bEnabled; }
+    bool Enabled() const { return m_enabled; }
     void SetEnabled(bool enabled);  // a change restarts the interval
     uint32_t Interval() const { return m_interval; }
     void SetInterval(uint32_t interval);  // a change restarts the interval
@@ -409,7 +409,7 @@ public:
 
 private:
     void Restart();
-    bool m_bEnabled = true;
+    bool m_enabled = true;
     uint32_t m_interval = 1000;
     uint32_t m_due = 0;
 };

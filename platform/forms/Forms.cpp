@@ -54,13 +54,13 @@ void TForm::SetVisible(bool visible) {
     }
     if (OnShow) OnShow(this);
     EnsureFocus();
-    Application->Display().formShown(*this, m_bModal);
+    Application->Display().formShown(*this, m_modal);
 }
 
 int TForm::ShowModal() {
     if (Visible() || !Enabled) throw EInvalidOperation("Cannot make a visible window modal");
     TApplication::ModalScope scope(*Application, {this, nullptr});
-    m_bModal = true;
+    m_modal = true;
     try {
         Show();
         ModalResult = mrNone;
@@ -74,18 +74,18 @@ int TForm::ShowModal() {
             ModalResult = mrNone;
         }
     } catch (...) {
-        m_bModal = false;
+        m_modal = false;
         Hide();
         throw;
     }
-    m_bModal = false;
+    m_modal = false;
     TControl::SetVisible(false);  // no OnClose again, no plain hide in the transcript
     Application->Display().modalEnded(*this, ModalResult);
     return ModalResult;
 }
 
 void TForm::Close() {
-    if (m_bModal) {
+    if (m_modal) {
         ModalResult = mrCancel;
         return;
     }
@@ -212,7 +212,7 @@ void TApplication::RemoveForm(TForm* form) {
 
 void TApplication::Run() {
     if (m_mainForm) m_mainForm->Show();
-    while (!m_bTerminated) HandleMessage();
+    while (!m_terminated) HandleMessage();
 }
 
 void TApplication::ProcessMessages() {

@@ -129,7 +129,7 @@ public:
     // In its modal show: ModalResult 2.  Otherwise OnClose, then hidden; the
     // main form terminates the application.
     void Close();
-    bool InModalShow() const { return m_bModal; }
+    bool InModalShow() const { return m_modal; }
 
     // One key press, user or synthesised: key preview, the focused control's
     // OnKeyDown, its own handling, then the form's: Tab / Shift+Tab move the
@@ -152,7 +152,7 @@ private:
     // it is, as the class library's buttons take none by their letter.
     bool ClickMnemonic(uint16_t key);
 
-    bool m_bModal = false;
+    bool m_modal = false;
 };
 
 // ------------------------------------------------------------ application
@@ -182,8 +182,8 @@ public:
     // An Exception escaping a handler is shown and the loop goes on.
     void HandleMessage();
     // Only requests the end: the running handler goes on.
-    void Terminate() { m_bTerminated = true; }
-    bool Terminated() const { return m_bTerminated; }
+    void Terminate() { m_terminated = true; }
+    bool Terminated() const { return m_terminated; }
 
     // A modal box with the Windows style value; returns the button pressed.
     int MessageBox(const std::string& text, const std::string& caption, int flags = MB_OK);
@@ -218,7 +218,7 @@ private:
     void WaitForInput();
 
     TForm* m_mainForm = nullptr;
-    bool m_bTerminated = false;
+    bool m_terminated = false;
     std::vector<ModalWindow> m_modalStack;
     struct PostedKey {
         uint16_t key;
@@ -229,6 +229,19 @@ private:
 };
 
 extern TApplication* Application;
+
+// A control of a form design, owned by the parent's form.
+template <class T>
+T* PlaceControl(TWinControl* parent, const std::string& name, int left, int top, int width, int height) {
+    T* control = new T(parent->ParentForm());
+    control->Name = name;
+    control->Left = left;
+    control->Top = top;
+    control->Width = width;
+    control->Height = height;
+    control->SetParent(parent);
+    return control;
+}
 
 // The class library's simple message dialog.
 void ShowMessage(const std::string& text);

@@ -19,8 +19,8 @@ void TRegistry::SetRootKey(HKEY rootKey) {
 std::string TRegistry::ResolveKey(const std::string& key) const {
     if (!key.empty() && key.front() == '\\') return withoutTrailingBackslash(key.substr(1));
     const std::string relative = withoutTrailingBackslash(key);
-    if (!m_bOpen || m_sCurrentPath.empty()) return relative;
-    return relative.empty() ? m_sCurrentPath : m_sCurrentPath + "\\" + relative;
+    if (!m_open || m_currentPath.empty()) return relative;
+    return relative.empty() ? m_currentPath : m_currentPath + "\\" + relative;
 }
 
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
@@ -28,26 +28,26 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
     const bool writable = (m_access & KEY_SET_VALUE) != 0;
     CloseKey();  // a key that cannot be opened leaves none open
     if (win::regOpenKey(m_rootKey, path, canCreate, writable) != 0) return false;
-    m_bOpen = true;
-    m_bWritable = writable;
-    m_sCurrentPath = path;
+    m_open = true;
+    m_writable = writable;
+    m_currentPath = path;
     return true;
 }
 
 void TRegistry::CloseKey() {
-    m_bOpen = false;
-    m_bWritable = false;
-    m_sCurrentPath.clear();
+    m_open = false;
+    m_writable = false;
+    m_currentPath.clear();
 }
 
 std::string TRegistry::ReadString(const std::string& name) const {
-    if (!m_bOpen) return "";
-    switch (win::regValueType(m_rootKey, m_sCurrentPath, name)) {
+    if (!m_open) return "";
+    switch (win::regValueType(m_rootKey, m_currentPath, name)) {
         case win::RegType::None:
             return "";
         case win::RegType::String: {
             std::string value;
-            if (!win::regReadString(m_rootKey, m_sCurrentPath, name, value))
+            if (!win::regReadString(m_rootKey, m_currentPath, name, value))
                 throw ERegistryException("Failed to get data for '" + name + "'");
             return value;
         }
@@ -57,13 +57,13 @@ std::string TRegistry::ReadString(const std::string& name) const {
 }
 
 int TRegistry::ReadInteger(const std::string& name) const {
-    if (!m_bOpen) throw ERegistryException("Failed to get data for '" + name + "'");
-    switch (win::regValueType(m_rootKey, m_sCurrentPath, name)) {
+    if (!m_open) throw ERegistryException("Failed to get data for '" + name + "'");
+    switch (win::regValueType(m_rootKey, m_currentPath, name)) {
         case win::RegType::None:
             throw ERegistryException("Failed to get data for '" + name + "'");
         case win::RegType::Dword: {
             uint32_t value = 0;
-            if (!win::regReadDword(m_rootKey, m_sCurrentPath, name, value))
+            if (!win::regReadDword(m_rootKey, m_currentPath, name, value))
                 throw ERegistryException("Failed to get data for '" + name + "'");
             return static_cast<int>(value);
         }
@@ -73,27 +73,27 @@ int TRegistry::ReadInteger(const std::string& name) const {
 }
 
 void TRegistry::CheckWritable(const std::string& name) const {
-    if (!m_bWritable) throw ERegistryException("Failed to set data for '" + name + "'");
+    if (!m_writable) throw ERegistryException("Failed to set data for '" + name + "'");
 }
 
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
     CheckWritable(name);
-    if (win::regWriteString(m_rootKey, m_sCurrentPath, name, value) != 0)
+    if (win::regWriteString(m_rootKey, m_currentPath, name, value) != 0)
         throw ERegistryException("Failed to set data for '" + name + "'");
 }
 
 void TRegistry::WriteInteger(const std::string& name, int value) {
     CheckWritable(name);
-    if (win::regWriteDword(m_rootKey, m_sCurrentPath, name, static_cast<uint32_t>(value)) != 0)
+    if (win::regWriteDword(m_rootKey, m_currentPath, name, static_cast<uint32_t>(value)) != 0)
         throw ERegistryException("Failed to set data for '" + name + "'");
 }
 
 bool TRegistry::DeleteValue(const std::string& name) {
-    return m_bWritable && win::regDeleteValue(m_rootKey, m_sCurrentPath, name) == 0;
+    return m_writable && win::regDeleteValue(m_rootKey, m_currentPath, name) == 0;
 }
 
 bool TRegistry::ValueExists(const std::string& name) const {
-    return m_bOpen && win::regValueType(m_rootKey, m_sCurrentPath, name) != win::RegType::None;
+    return m_open && win::regValueType(m_rootKey, m_currentPath, name) != win::RegType::None;
 }
 
 bool TRegistry::DeleteKey(const std::string& key) {

@@ -28,7 +28,7 @@ public:
     uint32_t Access() const { return m_access; }
     void SetAccess(uint32_t access) { m_access = access; }
     // The open key's path below the root ("" when none is open).
-    const std::string& CurrentPath() const { return m_sCurrentPath; }
+    const std::string& CurrentPath() const { return m_currentPath; }
 
     // A leading "\" names the key from the root, otherwise it is relative to
     // the open key.  Opens with Access, creating the key when canCreate.  On
@@ -58,7 +58,7 @@ private:
 
     HKEY m_rootKey = HKEY_CURRENT_USER;
     uint32_t m_access;
-    bool m_bOpen = false;
-    bool m_bWritable = false;
-    std::string m_sCurrentPath;
+    bool m_open = false;
+    bool m_writable = false;
+    std::string m_currentPath;
 };

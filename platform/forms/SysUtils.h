@@ -17,12 +17,12 @@
 // ---------------------------------------------------------------- exceptions
 class Exception : public std::exception {
 public:
-    explicit Exception(std::string message) : m_sMessage(std::move(message)) {}
-    const std::string& Message() const { return m_sMessage; }
-    const char* what() const noexcept override { return m_sMessage.c_str(); }
+    explicit Exception(std::string message) : m_message(std::move(message)) {}
+    const std::string& Message() const { return m_message; }
+    const char* what() const noexcept override { return m_message.c_str(); }
 
 private:
-    std::string m_sMessage;
+    std::string m_message;
 };
 
 // Each family keeps the base's constructor: the raising code gives the text.

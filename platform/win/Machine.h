@@ -132,6 +132,39 @@
 // deleted service's section is removed; its registry key is left alone.
 // Journal: "service control ..." and "service delete ..." lines with the
 // tick count and the outcome.  services.ini is read afresh on every call.
+//
+// Paths.  A path beginning with "/" is a plain host path: it follows the
+// same name rules as a path on a drive, but only paths on the machine's
+// drives are refused at kMaxPath characters.
+//
+// Clock.  Sleeps and waits advance the machine's clock (the tick count from
+// TickStart, local time from ClockStart) and take no real time, unless
+// RealTime=1.  A wait for a host program is real, and the clock advances by
+// the whole wait for a host program that was running (so runs repeat); a
+// wait for a declared program advances it up to the program's end.  Local
+// time is UTC minus TimeBias, without daylight saving.
+//
+// Memory.  allocateLarge asks the host for huge pages, which cost a fraction
+// of what as many ordinary pages cost to make, and keeps the last buffer
+// given back for the next one of its size.
+//
+// Journal.  journal.log's lines are numbered from win::nextSequenceNumber(),
+// the counter of the user interface's transcript and pictures, so a test
+// reads what happened and in which order.  A line records each beep and
+// sleep; each critical-error box the system would show (a probe of a drive
+// without medium, a failed library load, while bit 0 of the error mode is
+// clear); each process start with the resolved program, show code and
+// current directory, or its refusal, and each end or termination; each
+// library export called, with its result (a library is a shared object,
+// loaded for real, so its exports run; a load itself is not recorded); each
+// registry value set and value or key deleted; each font added and each
+// broadcast, with its text (the fonts the machine has are the ones the
+// journal records); each shell link saved ("link save path=... target=...");
+// each boot-time move ("boot move ..."), kept in the order recorded in
+// bootmoves.txt, which pendingBootMoves reads; each service control and
+// deletion; each restart request, with the state of the shutdown privilege
+// (nothing restarts, the program goes on).  A journal line that cannot be
+// written is no error of the call.
 #pragma once
 
 #include <string>

@@ -9,32 +9,32 @@ namespace {
 
 class LayerVolume : public SplVolume {
 public:
-    explicit LayerVolume(std::unique_ptr<win::File> file) : file_(std::move(file)), size_(file_->size()) {}
-    ~LayerVolume() override { file_->close(); }
+    explicit LayerVolume(std::unique_ptr<win::File> file) : m_file(std::move(file)), m_size(m_file->size()) {}
+    ~LayerVolume() override { m_file->close(); }
     std::size_t read(uint8_t* buffer, std::size_t count) override {
-        const std::size_t got = file_->read(buffer, count);
-        position_ += got;
+        const std::size_t got = m_file->read(buffer, count);
+        m_position += got;
         return got;
     }
-    bool exhausted() override { return position_ >= size_; }
+    bool exhausted() override { return m_position >= m_size; }
 
 private:
-    std::unique_ptr<win::File> file_;
-    uint64_t size_;
-    uint64_t position_ = 0;
+    std::unique_ptr<win::File> m_file;
+    uint64_t m_size;
+    uint64_t m_position = 0;
 };
 
 class LayerOutput : public SplOutput {
 public:
-    explicit LayerOutput(std::unique_ptr<win::File> file) : file_(std::move(file)) {}
-    bool write(const uint8_t* bytes, std::size_t count) override { return file_->write(bytes, count) == count; }
-    bool close() override { return file_->close(); }
+    explicit LayerOutput(std::unique_ptr<win::File> file) : m_file(std::move(file)) {}
+    bool write(const uint8_t* bytes, std::size_t count) override { return m_file->write(bytes, count) == count; }
+    bool close() override { return m_file->close(); }
 
 private:
-    std::unique_ptr<win::File> file_;
+    std::unique_ptr<win::File> m_file;
 };
 
-class LayerHost : public SplHost {
+class LayerFiles : public SplFiles {
 public:
     std::unique_ptr<SplVolume> openVolume(const std::string& path) override {
         auto file = win::openFile(path, win::OpenMode::Read);
@@ -69,8 +69,8 @@ public:
 
 SplResult AssembleSplitVolumes(const std::string& sourceDir, const std::string& destinationDir,
                                const ProgressCallback& progress) {
-    LayerHost host;
-    return SplJoinVolumes(host, sourceDir, destinationDir, progress);
+    LayerFiles files;
+    return SplJoinVolumes(files, sourceDir, destinationDir, progress);
 }
 
 std::string SplResultLine(SplResult result) {

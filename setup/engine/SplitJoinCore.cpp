@@ -28,70 +28,70 @@ enum class Opened { Yes, Missing, Unreadable };
 // read from it so far.
 class Join {
 public:
-    Join(SplHost& host, const std::string& sourceDir, const std::string& destinationDir,
+    Join(SplFiles& files, const std::string& sourceDir, const std::string& destinationDir,
          const ProgressCallback& progress)
-        : host_(host),
-          sourceDir_(WithoutTrailingBackslashes(sourceDir)),
-          destinationDir_(WithoutTrailingBackslashes(destinationDir)),
-          progress_(progress) {}
+        : m_files(files),
+          m_sourceDir(WithoutTrailingBackslashes(sourceDir)),
+          m_destinationDir(WithoutTrailingBackslashes(destinationDir)),
+          m_progress(progress) {}
 
     SplResult run() {
         if (open(1) != Opened::Yes) {
-            host_.failing(kSplFirstVolumeMissing);
+            m_files.failing(kSplFirstVolumeMissing);
             return kSplFirstVolumeMissing;
         }
         report(0);
-        host_.reading(volumePath_);
+        m_files.reading(m_volumePath);
         for (;;) {
-            if (volume_->exhausted()) {
-                const Opened next = open(number_ + 1);
+            if (m_volume->exhausted()) {
+                const Opened next = open(m_number + 1);
                 if (next == Opened::Missing) break;
                 if (next == Opened::Unreadable) return fail(kSplReadFailed);
-                host_.reading(volumePath_);
+                m_files.reading(m_volumePath);
             }
             const SplResult result = member();
             if (result < 0) return fail(result);
         }
         report(100);
-        return number_;
+        return m_number;
     }
 
 private:
     Opened open(int number) {
-        volume_.reset();
-        number_ = number;
-        volumePath_ = SplVolumePath(sourceDir_, number);
-        count_ = 0;
-        if (volumePath_.size() > kSplMaxPath) return Opened::Missing;
-        volume_ = host_.openVolume(volumePath_);
-        if (volume_) return Opened::Yes;
-        return host_.volumeExists(volumePath_) ? Opened::Unreadable : Opened::Missing;
+        m_volume.reset();
+        m_number = number;
+        m_volumePath = SplVolumePath(m_sourceDir, number);
+        m_count = 0;
+        if (m_volumePath.size() > kSplMaxPath) return Opened::Missing;
+        m_volume = m_files.openVolume(m_volumePath);
+        if (m_volume) return Opened::Yes;
+        return m_files.volumeExists(m_volumePath) ? Opened::Unreadable : Opened::Missing;
     }
 
     SplResult member() {
         uint8_t bytes[kSplHeaderSize];
-        if (volume_->read(bytes, sizeof bytes) < sizeof bytes) return kSplHeaderNotRead;
-        count_ += sizeof bytes;
+        if (m_volume->read(bytes, sizeof bytes) < sizeof bytes) return kSplHeaderNotRead;
+        m_count += sizeof bytes;
         report(percent());
         SplMemberHeader header;
         // A name that is no plain file name would lead out of the destination
         // directory.
-        if (!SplParseHeader(bytes, header) || !host_.isPlainFileName(header.m_sFileName))
+        if (!SplParseHeader(bytes, header) || !m_files.isPlainFileName(header.m_sFileName))
             return kSplHeaderCorrupt;
-        const std::string path = destinationDir_ + "\\" + header.m_sFileName;
+        const std::string path = m_destinationDir + "\\" + header.m_sFileName;
         std::unique_ptr<SplOutput> output;
-        if (path.size() <= kSplMaxPath) output = host_.createOutput(path);
+        if (path.size() <= kSplMaxPath) output = m_files.createOutput(path);
         if (!output) return kSplCannotCreate;
-        host_.writing(path);
+        m_files.writing(path);
         // A length of 0 or less is an empty file.
         SplResult result = copy(*output, std::max<int32_t>(header.m_nLength, 0));
         if (!output->close() && result == 0) result = kSplWriteFailed;
         output.reset();
         if (result < 0) {
-            host_.deleteOutput(path);
+            m_files.deleteOutput(path);
             return result;
         }
-        host_.stampOutput(path, header);
+        m_files.stampOutput(path, header);
         return 0;
     }
 
@@ -99,46 +99,46 @@ private:
     SplResult copy(SplOutput& output, int32_t length) {
         uint64_t remaining = uint64_t(length);
         while (remaining > 0) {
-            if (volume_->exhausted()) {
-                const Opened next = open(number_ + 1);
+            if (m_volume->exhausted()) {
+                const Opened next = open(m_number + 1);
                 if (next == Opened::Missing) return kSplVolumeMissing;
                 if (next == Opened::Unreadable) return kSplReadFailed;
-                host_.reading(volumePath_);
+                m_files.reading(m_volumePath);
             }
-            const std::size_t wanted = std::size_t(std::min<uint64_t>(remaining, sizeof buffer_));
-            const std::size_t got = volume_->read(buffer_, wanted);
-            count_ += got;
+            const std::size_t wanted = std::size_t(std::min<uint64_t>(remaining, sizeof m_buffer));
+            const std::size_t got = m_volume->read(m_buffer, wanted);
+            m_count += got;
             report(percent());
             // Short of the volume's end, a short read would repeat forever.
-            if (got < wanted && !volume_->exhausted()) return kSplReadFailed;
-            if (!output.write(buffer_, got)) return kSplWriteFailed;
+            if (got < wanted && !m_volume->exhausted()) return kSplReadFailed;
+            if (!output.write(m_buffer, got)) return kSplWriteFailed;
             remaining -= got;
         }
         return 0;
     }
 
     SplResult fail(SplResult result) {
-        volume_.reset();
-        host_.failing(result);
+        m_volume.reset();
+        m_files.failing(result);
         report(100);
         return result;
     }
 
-    int percent() const { return int(std::min<uint64_t>(count_ / kSplBytesPerPercent, INT32_MAX)); }
+    int percent() const { return int(std::min<uint64_t>(m_count / kSplBytesPerPercent, INT32_MAX)); }
 
     void report(int value) const {
-        if (progress_) progress_(value);
+        if (m_progress) m_progress(value);
     }
 
-    SplHost& host_;
-    const std::string sourceDir_;
-    const std::string destinationDir_;
-    const ProgressCallback& progress_;
-    std::unique_ptr<SplVolume> volume_;
-    std::string volumePath_;
-    int number_ = 0;
-    uint64_t count_ = 0;
-    uint8_t buffer_[kSplChunkSize];
+    SplFiles& m_files;
+    const std::string m_sourceDir;
+    const std::string m_destinationDir;
+    const ProgressCallback& m_progress;
+    std::unique_ptr<SplVolume> m_volume;
+    std::string m_volumePath;
+    int m_number = 0;
+    uint64_t m_count = 0;
+    uint8_t m_buffer[kSplChunkSize];
 };
 
 }  // namespace
@@ -162,7 +162,7 @@ std::string SplVolumePath(const std::string& directory, int number) {
     return directory + "\\DISK" + (digits.size() < 2 ? "0" : "") + digits + ".SPL";
 }
 
-SplResult SplJoinVolumes(SplHost& host, const std::string& sourceDir, const std::string& destinationDir,
+SplResult SplJoinVolumes(SplFiles& files, const std::string& sourceDir, const std::string& destinationDir,
                          const ProgressCallback& progress) {
-    return Join(host, sourceDir, destinationDir, progress).run();
+    return Join(files, sourceDir, destinationDir, progress).run();
 }

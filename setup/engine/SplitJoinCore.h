@@ -1,8 +1,8 @@
 // The split volumes "DISK01.SPL", "DISK02.SPL", ... as one stream of members
 // (a 288-byte header, then the member's data), joined into files.  Nothing
 // here touches a file or holds a text the user sees: the volumes, the
-// written files and the lines on standard output are the host's, so the
-// fuzz target runs the joiner on memory.
+// written files and the lines on standard output belong to the caller's
+// SplFiles, so the fuzz target runs the joiner on memory.
 #pragma once
 
 #include <array>
@@ -54,7 +54,7 @@ constexpr std::size_t kSplChunkSize = 8192;
 // Bytes per progress percent: a volume of 400,000,000 bytes fills the bar.
 constexpr uint64_t kSplBytesPerPercent = 4000000;
 
-// ------------------------------------------------------------- the host
+// ------------------------------------------------------------ the files
 class SplVolume {
 public:
     virtual ~SplVolume() = default;
@@ -74,9 +74,9 @@ public:
 };
 
 // Where the volumes come from, where the members go, and who hears of it.
-class SplHost {
+class SplFiles {
 public:
-    virtual ~SplHost() = default;
+    virtual ~SplFiles() = default;
     // nullptr when the volume cannot be opened.
     virtual std::unique_ptr<SplVolume> openVolume(const std::string& path) = 0;
     // Whether a volume that could not be opened is there all the same.
@@ -85,7 +85,7 @@ public:
     virtual std::unique_ptr<SplOutput> createOutput(const std::string& path) = 0;
     virtual void deleteOutput(const std::string& path) = 0;
     // Gives the closed file the header's date, time and attributes;
-    // failures are the host's to ignore.
+    // failures are the caller's to ignore.
     virtual void stampOutput(const std::string& path, const SplMemberHeader& header) = 0;
     // Whether a stored name stands for one file in the destination.
     virtual bool isPlainFileName(const std::string& name) = 0;
@@ -106,5 +106,5 @@ std::string SplVolumePath(const std::string& directory, int number);
 // current volume divided by 4,000,000 after each header and chunk, and 100
 // at the end, failures but the first volume's included.  A member whose
 // file is left incomplete is deleted; members written before stay.
-SplResult SplJoinVolumes(SplHost& host, const std::string& sourceDir, const std::string& destinationDir,
+SplResult SplJoinVolumes(SplFiles& files, const std::string& sourceDir, const std::string& destinationDir,
                          const ProgressCallback& progress);

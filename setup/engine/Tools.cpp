@@ -1,6 +1,7 @@
 #include "Tools.h"
 
 #include "Dialogs.h"
+#include "FatalEnd.h"
 #include "Forms.h"
 #include "Registry.h"
 #include "SysUtils.h"
@@ -309,10 +310,7 @@ std::string FindTempDir(uint32_t minFree) {
 void MakeDirectory(const std::string& path, bool fatal) {
     if (path.size() < 2 || path[1] != ':') {
         if (!fatal) return;
-        MessageBeep(0);
-        Application->MessageBox("Kein Laufwerksbezeichner im Pfad: <" + path + ">, Abbruch !",
-                                "Nicht behebbarer Fehler !", MB_OK | MB_ICONSTOP);
-        win::exitProcess(1);
+        FatalEnd("Kein Laufwerksbezeichner im Pfad: <" + path + ">, Abbruch !");
     }
     const std::string saved = GetCurrentDir();
     if (!SetCurrentDir(path)) ForceDirectories(path);

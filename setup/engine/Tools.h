@@ -6,6 +6,18 @@
 // carry no trailing backslash (the temporary directory excepted);
 // NormalizePath is the routine that appends it.  None of these routines
 // writes the install log.
+//
+// Tools.cpp          the version text, texts and paths, files by mask, special
+//                    folders and system directories, drives, the temporary
+//                    directory, MakeDirectory, the Windows version, attributes,
+//                    DeleteWorkFile
+// ToolsFiles.cpp     LoadListIfReadable, SaveListReplacing, CopyFileReplacing
+// ToolsPrograms.cpp  CommandLineOf, RunAndWait, RegisterOleExe, RebootWindows
+// ToolsReplace.cpp   ReplaceOnReboot
+// ToolsShell.cpp     IncSharedDllCount, CreateShellLink
+// ToolsSystem.cpp    WriteIniValue, NameOfLine, InstallFont, SetEnvVariable,
+//                    RegisterOleDll
+// ToolsUser.cpp      AddRunOnce, IsAdministrator
 #pragma once
 
 #include <array>

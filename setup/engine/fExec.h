@@ -1,5 +1,12 @@
 // Unit fExec: the executor page, the installation executor, and the uninstall
 // record "uninstall.dat".
+//
+// fExec.cpp       the page (design, show, start timer, close), the uninstaller's
+//                 registration, AddUninstallLine, UnpackProgress,
+//                 LoadUninstallData, SaveUninstallData
+// fExecFiles.cpp  ExecuteInstallation: the file groups, member by member
+// fExecMerge.cpp  (fExecMerge.h) EvaluateEnvFile, EvaluateIpaFile, IniMergeFileName,
+//                 FinishInstallation
 #pragma once
 
 #include "Classes.h"

@@ -2,7 +2,7 @@
 #include "fExec.h"
 
 #include "Dialogs.h"
-#include "InstallLog.h"
+#include "FatalEnd.h"
 #include "SysUtils.h"
 #include "Tools.h"
 #include "Ulzw.h"
@@ -17,7 +17,6 @@
 
 namespace {
 
-const char* const kFatalCaption = "Nicht behebbarer Fehler !";
 const char* const kSetupCaption = "Brimlund Setup";
 
 // Files of earlier versions that must not survive in a program directory.
@@ -90,17 +89,7 @@ struct Member {
     LzwMemberHeader header;
 };
 
-void Log(const std::string& text) { WriteLogLine(text, frmInstall->LogFile()); }
-
 std::string WorkFile() { return frmInstall->m_sTempDir + "INSTFILE.TMP"; }
-
-// The fatal box (after a beep), its log lines, and the end of the process.
-[[noreturn]] void FatalEnd(const std::string& text, std::initializer_list<std::string> logLines) {
-    MessageBeep(0);
-    Application->MessageBox(text, kFatalCaption, MB_OK | MB_ICONSTOP);
-    for (const std::string& line : logLines) Log(line);
-    win::exitProcess(1);
-}
 
 bool OneOf(const std::string& text, std::initializer_list<const char*> values) {
     for (const char* value : values)
@@ -108,8 +97,10 @@ bool OneOf(const std::string& text, std::initializer_list<const char*> values) {
     return false;
 }
 
-bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
-    return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
+// Whether the path's text begins with the directory's, compared without
+// regard to case as paths are.
+bool PathStartsWith(const std::string& path, const std::string& dir) {
+    return path.size() >= dir.size() && SameText(path.substr(0, dir.size()), dir);
 }
 
 // The name without whatever counts as its extension: from its last dot on,
@@ -142,7 +133,7 @@ bool IsInUseCandidate(const Member& member) {
     if (member.target.find("Windows") != std::string::npos || member.target.find("windows") != std::string::npos)
         return false;
     const std::string windir = win::environmentVariable("windir");
-    return windir.empty() || !StartsWithNoCase(member.target, windir);
+    return windir.empty() || !PathStartsWith(member.target, windir);
 }
 
 std::string InUseText(const std::string& target) {
@@ -196,17 +187,17 @@ void WriteBackupNote(const std::string& backupDir) {
 // Runs the file groups of one executor run.
 class FileGroupRun {
 public:
-    FileGroupRun(TfrmExecInstall& page, ExecRunLists& lists) : page_(page), lists_(lists) {}
+    FileGroupRun(TfrmExecInstall& page, ExecRunLists& lists) : m_page(page), m_lists(lists) {}
 
     void Run() {
-        page_.pbAll->SetPosition(0);
-        page_.pbAll->SetMax(0);
+        m_page.pbAll->SetPosition(0);
+        m_page.pbAll->SetMax(0);
         TStringList& groups = *frmInstall->m_pclFileGroups;
         for (int g = 0; g < groups.Count(); ++g) {
             if (IsSelected(g))
-                page_.pbAll->SetMax(page_.pbAll->Max() + MembersOf(g).Count());
+                m_page.pbAll->SetMax(m_page.pbAll->Max() + MembersOf(g).Count());
             else
-                Log("Dateigruppe wird nicht installiert");
+                frmInstall->Log("Dateigruppe wird nicht installiert");
         }
         AddUninstallLine("#UninstallKey#" + frmInstall->m_sUninstallKey);
         AddUninstallLine("### Setup Zeitpunkt: " + DateTimeToStr(Now()));
@@ -230,33 +221,33 @@ private:
     }
 
     void InstallGroup(int g) {
-        Log("Dateigruppe: " + frmInstall->m_pclFileGroups->Strings(g));
+        frmInstall->Log("Dateigruppe: " + frmInstall->m_pclFileGroups->Strings(g));
         if (!IsSelected(g)) {
-            Log("Dateigruppe wird nicht installiert");
+            frmInstall->Log("Dateigruppe wird nicht installiert");
             return;
         }
         TStrings& members = MembersOf(g);
         GroupUnpackedSize(*frmInstall, members);
-        Log("Dateigruppe wird installiert");
+        frmInstall->Log("Dateigruppe wird installiert");
         const std::string fixed = ResolveDirPlaceholder(*frmInstall, frmInstall->m_pclGroupFixPaths->Strings(g));
         const std::string groupDir = NormalizePath(fixed + frmInstall->m_pclGroupVarPaths->Strings(g), false);
         MakeDirectory(groupDir, true);
-        Log("Zielverzeichnis: " + groupDir);
+        frmInstall->Log("Zielverzeichnis: " + groupDir);
         DeleteOldProgramFiles(groupDir);
         for (int i = 0; i < members.Count(); ++i) InstallMember(groupDir, members, i);
     }
 
     // Once per run, in the first program directory.
     void DeleteOldProgramFiles(const std::string& groupDir) {
-        if (!deleteListPending_ || groupDir.find("\\prg\\") == std::string::npos) return;
-        deleteListPending_ = false;
+        if (!m_deleteListPending || groupDir.find("\\prg\\") == std::string::npos) return;
+        m_deleteListPending = false;
         for (const char* name : PrgDirDeleteList) DeleteFile(groupDir + name);
     }
 
     void InstallMember(const std::string& groupDir, TStrings& members, int i) {
-        page_.pbAll->StepIt();
-        page_.pbAll->Repaint();
-        Log("Lösche Datei: " + WorkFile());
+        m_page.pbAll->StepIt();
+        m_page.pbAll->Repaint();
+        frmInstall->Log("Lösche Datei: " + WorkFile());
         // The previous member left its own attributes on the work file: a
         // read-only one would block this member's expansion.
         DeleteWorkFile(WorkFile());
@@ -270,23 +261,23 @@ private:
         member.extension = UpperCase(ExtractFileExt(member.target));
         member.flags = PakFileFlags::FromEntry(entry);
 
-        Log("Entpacke Datei: " + member.source);
+        frmInstall->Log("Entpacke Datei: " + member.source);
         // A stored name with a directory or drive would write outside the
         // group directory: such a member counts as corrupt.
         if (!LzwIsPlainFileName(member.storedName) || !LzwExpandFile(WorkFile(), member.source, UnpackProgress))
             FatalEnd("Fehler beim Entpacken der Datei <" + member.source + ">, Abbruch !",
-                     {"Fehler beim Entpacken der Datei, Abbruch !"});
-        Log("Neue Datei: " + member.target);
+                     frmInstall->LogFile(), {"Fehler beim Entpacken der Datei, Abbruch !"});
+        frmInstall->Log("Neue Datei: " + member.target);
 
         if (member.extension == ".ENV") {
-            EvaluateEnvFile(member.storedName, *lists_.pclEnvironment);
+            EvaluateEnvFile(member.storedName, *m_lists.pclEnvironment);
             return;
         }
         if (member.extension == ".IPA") {
             EvaluateIpaFile(member.target, member.storedName);
             return;
         }
-        if (OneOf(member.extension, {".TTF", ".FON"})) lists_.pclFonts->Add(member.target);
+        if (OneOf(member.extension, {".TTF", ".FON"})) m_lists.pclFonts->Add(member.target);
         CreateShortcuts(member);
         IncSharedDllCount(member.target);
         if (FileExists(member.target))
@@ -299,34 +290,34 @@ private:
         const std::string name = ShortcutName(member.storedName);
         const std::string tmpName = ChangeFileExt(member.storedName, ".tmp");
         if (member.flags.m_cAutostartLink == '1') {
-            Log("AUTOSTART-Eintrag fuer " + member.target);
+            frmInstall->Log("AUTOSTART-Eintrag fuer " + member.target);
             if (!CreateShellLink(member.target, frmInstall->m_sStartupDir + tmpName, name, pclUninstallList.get()))
-                Log("FEHLER! AUTOSTART-Eintrag konnte NICHT angelegt werden !");
+                frmInstall->Log("FEHLER! AUTOSTART-Eintrag konnte NICHT angelegt werden !");
         }
         if (member.flags.m_cStartMenuLink == '1') {
-            Log("STARTMENUE-Gruppe " + frmInstall->m_sStartMenuText + " anlegen");
+            frmInstall->Log("STARTMENUE-Gruppe " + frmInstall->m_sStartMenuText + " anlegen");
             CreateDir(frmInstall->m_sStartMenuDir);
             AddUninstallLine("#MENUEDIR#" + frmInstall->m_sStartMenuDir);
-            Log("STARTMENUE-Eintrag fuer " + member.target);
+            frmInstall->Log("STARTMENUE-Eintrag fuer " + member.target);
             if (!CreateShellLink(member.target, frmInstall->m_sStartMenuDir + tmpName, name, pclUninstallList.get()))
-                Log("FEHLER! STARTMENUE-Eintrag konnte NICHT angelegt werden !");
+                frmInstall->Log("FEHLER! STARTMENUE-Eintrag konnte NICHT angelegt werden !");
         }
         if (member.flags.m_cDesktopLink == '1') {
-            Log("DESKTOP-ICON fuer " + member.target);
+            frmInstall->Log("DESKTOP-ICON fuer " + member.target);
             if (!CreateShellLink(member.target, frmInstall->m_sDesktopDir + tmpName, name, pclUninstallList.get()))
-                Log("FEHLER! DESKTOP-ICON konnte NICHT angelegt werden !");
+                frmInstall->Log("FEHLER! DESKTOP-ICON konnte NICHT angelegt werden !");
         }
     }
 
     void InstallMissing(const Member& member) {
         if (member.flags.OverwriteRule() == owOnlyExisting) return;
-        Log("Datei wird kopiert, Zieldatei nicht vorhanden");
+        frmInstall->Log("Datei wird kopiert, Zieldatei nicht vorhanden");
         if (!CopyFileReplacing(WorkFile(), member.target))
             FatalEnd("Fehler beim Kopieren der Datei <" + member.target + ">, Abbruch !",
-                     {"Fehler beim Kopieren der Datei, Abbruch !"});
+                     frmInstall->LogFile(), {"Fehler beim Kopieren der Datei, Abbruch !"});
         AddUninstallLine("#FILE#" + member.target);
         win::setFileAttributes(member.target, member.header.m_nAttributes);
-        AddIfOleServer(member, *lists_.pclOleNow);
+        AddIfOleServer(member, *m_lists.pclOleNow);
     }
 
     void InstallOverExisting(const std::string& groupDir, const Member& member) {
@@ -334,16 +325,17 @@ private:
         if (!OverwriteAllowed(member)) return;
         ClearProtectingAttributes(member.target);
         if (IsInUseCandidate(member)) WaitUntilReplaceable(member.target);
-        Log("Datei wird kopiert");
+        frmInstall->Log("Datei wird kopiert");
         if (CopyFileReplacing(WorkFile(), member.target)) {
             win::setFileAttributes(member.target, member.header.m_nAttributes);
-            AddIfOleServer(member, *lists_.pclOleNow);
+            AddIfOleServer(member, *m_lists.pclOleNow);
         } else {
-            Log("Kopiervorgang verweigert, Aufgabe wird Boot-Mechanismus übergeben");
+            frmInstall->Log("Kopiervorgang verweigert, Aufgabe wird Boot-Mechanismus übergeben");
             if (!ReplaceOnReboot(WorkFile(), member.target))
                 FatalEnd("Datei <" + member.target + "> konnte nicht ersetzt werden, Abbruch !",
+                         frmInstall->LogFile(),
                          {sLastErrorText, "Boot-Mechanismus verweigert Dateiersetzung, Abbruch !"});
-            AddIfOleServer(member, *lists_.pclOleReboot);
+            AddIfOleServer(member, *m_lists.pclOleReboot);
         }
         AddUninstallLine("#FILE#" + member.target);
     }
@@ -356,17 +348,17 @@ private:
         const std::string backupDir = ChooseBackupDir(groupDir, rule == 1 ? "INSTOLDF." : "INSTNEWF.", member.storedName);
         MakeDirectory(backupDir, true);
         if (!FileExists(backupDir + "readme.txt")) WriteBackupNote(backupDir);
-        Log("Die Datei <" + member.target + "> wird nach <" + backupDir + "> gesichert");
+        frmInstall->Log("Die Datei <" + member.target + "> wird nach <" + backupDir + "> gesichert");
         if (!CopyFileReplacing(member.target, backupDir + member.storedName))
             FatalEnd("Datei <" + member.target + "> konnte nicht gesichert werden, Abbruch !",
-                     {"Fehler beim Sichern der Datei, Abbruch !"});
+                     frmInstall->LogFile(), {"Fehler beim Sichern der Datei, Abbruch !"});
         AddUninstallLine("#FILE#" + backupDir + member.storedName);
     }
 
     static bool OverwriteAllowed(const Member& member) {
         switch (member.flags.OverwriteRule()) {
         case owNever:
-            Log("Datei NICHT kopiert, Zieldatei darf nicht überschrieben werden");
+            frmInstall->Log("Datei NICHT kopiert, Zieldatei darf nicht überschrieben werden");
             return false;
         case owAsk:
             return UserAllowsOverwrite(member.target);
@@ -381,24 +373,23 @@ private:
         const std::string text =
             "Die Datei <" + target + "> existiert schon !\n\nSoll die vorhandene Datei überschrieben werden ?";
         if (Application->MessageBox(text, "Vorhandene Datei überschreiben ?", MB_YESNO | MB_ICONQUESTION) != IDYES) {
-            Log("Datei NICHT kopiert, der Anwender hat das Überschreiben der vorhandenen Datei abgelehnt");
+            frmInstall->Log("Datei NICHT kopiert, der Anwender hat das Überschreiben der vorhandenen Datei abgelehnt");
             return false;
         }
-        Log("Datei wird kopiert, der Anwender hat das Überschreiben der vorhandenen Datei erlaubt");
+        frmInstall->Log("Datei wird kopiert, der Anwender hat das Überschreiben der vorhandenen Datei erlaubt");
         return true;
     }
 
     static bool MemberIsNewer(const Member& member) {
         LzwMemberHeader installed;
         if (!LzwHeaderFromFile(member.target, installed)) {
-            const std::string text = "Abbruch, Attribute der Zieldatei <" + member.target + "> konnten nicht ermittelt werden !";
-            Log(text);
-            Application->MessageBox(text, kFatalCaption, MB_OK | MB_ICONSTOP);
-            win::exitProcess(1);
+            const std::string text =
+                "Abbruch, Attribute der Zieldatei <" + member.target + "> konnten nicht ermittelt werden !";
+            FatalEnd(text, frmInstall->LogFile(), {text}, FatalSteps::logBox);
         }
         // Unsigned: from 2044 on the year sets the high bit.
         if (member.header.m_nDateTime > installed.m_nDateTime) return true;
-        Log("Datei wird NICHT kopiert, Datum und Uhrzeit der Zieldatei <" + member.target +
+        frmInstall->Log("Datei wird NICHT kopiert, Datum und Uhrzeit der Zieldatei <" + member.target +
             "> sind neuer oder gleich der Installationsdatei !");
         return false;
     }
@@ -408,9 +399,9 @@ private:
             list.Add(member.target);
     }
 
-    TfrmExecInstall& page_;
-    ExecRunLists& lists_;
-    bool deleteListPending_ = true;
+    TfrmExecInstall& m_page;
+    ExecRunLists& m_lists;
+    bool m_deleteListPending = true;
 };
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Unit fExec: ".ENV" and ".IPA" members, and the executor's last steps.
 #include "fExecMerge.h"
 
+#include "FatalEnd.h"
 #include "IniFiles.h"
-#include "InstallLog.h"
 #include "SysUtils.h"
 #include "Tools.h"
 #include "fExec.h"
@@ -14,10 +14,7 @@
 
 namespace {
 
-const char* const kFatalCaption = "Nicht behebbarer Fehler !";
 constexpr std::size_t kPendingIniField = 260;
-
-void Log(const std::string& text) { WriteLogLine(text, frmInstall->LogFile()); }
 
 std::string WorkFile() { return frmInstall->m_sTempDir + "INSTFILE.TMP"; }
 
@@ -25,7 +22,7 @@ std::string WorkFile() { return frmInstall->m_sTempDir + "INSTFILE.TMP"; }
 // member is reported and ignored.
 bool HasMarker(const TIniFile& description, const std::string& key, const std::string& complaint) {
     if (description.ReadString("Setup", key, "") == "1") return true;
-    Log(complaint);
+    frmInstall->Log(complaint);
     ShowMessage(complaint);
     return false;
 }
@@ -33,7 +30,7 @@ bool HasMarker(const TIniFile& description, const std::string& key, const std::s
 void Warn(const std::string& text, const std::string& logLine) {
     MessageBeep(0);
     Application->MessageBox(text, kFatalCaption, MB_OK | MB_ICONEXCLAMATION);
-    Log(logLine);
+    frmInstall->Log(logLine);
 }
 
 bool IsOleProgram(const std::string& path) {
@@ -48,7 +45,7 @@ void MergeIpaSection(const TIniFile& description, const std::string& section, co
     description.ReadSection(section, &keys);
     for (int i = 0; i < keys.Count(); ++i) {
         const std::string value = description.ReadString(section, keys[i], "");
-        Log("Gruppe: [" + section + "]   Name: " + keys[i] + "   Vorgabe: " + value);
+        frmInstall->Log("Gruppe: [" + section + "]   Name: " + keys[i] + "   Vorgabe: " + value);
         merge.WriteString(mergeSection, keys[i], value);
     }
 }
@@ -56,14 +53,14 @@ void MergeIpaSection(const TIniFile& description, const std::string& section, co
 void RegisterOleServersNow(const TStringList& paths) {
     for (int i = 0; i < paths.Count(); ++i) {
         const std::string path = paths[i];
-        Log("Registriere OLE-Server: " + path);
+        frmInstall->Log("Registriere OLE-Server: " + path);
         if (IsOleProgram(path)) {
             RegisterOleExe(path);
             AddUninstallLine("#OLE#" + path);
         } else if (RegisterOleDll(path)) {
             AddUninstallLine("#OLE#" + path);
         } else {
-            Log("Die Datei enthaelt keinen OLE-Server");
+            frmInstall->Log("Die Datei enthaelt keinen OLE-Server");
         }
     }
 }
@@ -79,7 +76,7 @@ void LeaveOleServersForReboot(const TStringList& paths) {
         Warn("INSTALL.OLE konnte nicht gelesen werden, OLE-Registrierung unvollständig !",
              "FEHLER, INSTALL.OLE konnte nicht gelesen werden");
     for (int i = 0; i < paths.Count(); ++i) {
-        Log("OLE-Server: " + paths[i] + " kann erst nach dem REBOOT installiert werden");
+        frmInstall->Log("OLE-Server: " + paths[i] + " kann erst nach dem REBOOT installiert werden");
         list.Add(paths[i]);
         AddUninstallLine("#OLE#" + paths[i]);
     }
@@ -100,9 +97,9 @@ void LeaveOleServersForReboot(const TStringList& paths) {
 void InstallFonts(const TStringList& paths) {
     for (int i = 0; i < paths.Count(); ++i) {
         if (InstallFont(paths[i]))
-            Log("Font-Installation: " + paths[i]);
+            frmInstall->Log("Font-Installation: " + paths[i]);
         else
-            Log("Fehlgeschlagene Font-Installation: " + paths[i]);
+            frmInstall->Log("Fehlgeschlagene Font-Installation: " + paths[i]);
     }
 }
 
@@ -144,7 +141,8 @@ void ReadBackIniDefaults(TStringList& pending) {
 void WriteEnvironment(const TStringList& environment) {
     for (int i = 0; i < environment.Count(); ++i) {
         const std::string name = NameOfLine(environment[i]);
-        if (!SetEnvVariable(name, ValueOfLine(environment[i]))) Log("Fehlgeschlagene Umgebungsvariable: " + name);
+        if (!SetEnvVariable(name, ValueOfLine(environment[i])))
+            frmInstall->Log("Fehlgeschlagene Umgebungsvariable: " + name);
     }
 }
 
@@ -156,7 +154,8 @@ void WritePendingIni(const TStringList& pending) {
         if (key.empty() || value.empty()) continue;
         const auto* entry = static_cast<const PendingIniEntry*>(pending.Objects(i));
         if (!WriteIniValue(entry->m_sSection, key, value, entry->m_sIniFile))
-            Log("Fehlgeschlagener INI-Eintrag: " + std::string(entry->m_sIniFile) + " [" + entry->m_sSection + "] " + key);
+            frmInstall->Log("Fehlgeschlagener INI-Eintrag: " + std::string(entry->m_sIniFile) + " [" +
+                            entry->m_sSection + "] " + key);
     }
 }
 
@@ -186,7 +185,7 @@ void EvaluateEnvFile(const std::string& storedName, TStringList& pclEnvironment)
     if (!HasMarker(description, "IsEnvFile", "Fehlerhafte ENVIRONMENT-Datei:" + storedName)) return;
     TStringList names;
     description.ReadSection("Environment", &names);
-    if (names.Count() > 0) Log("Environment-Datei: " + storedName);
+    if (names.Count() > 0) frmInstall->Log("Environment-Datei: " + storedName);
     for (int i = 0; i < names.Count(); ++i) {
         if (pclEnvironment.IndexOfName(names[i]) >= 0) continue;
         pclEnvironment.Add(names[i] + "=" + description.ReadString("Environment", names[i], ""));
@@ -194,7 +193,7 @@ void EvaluateEnvFile(const std::string& storedName, TStringList& pclEnvironment)
 }
 
 void EvaluateIpaFile(const std::string& target, const std::string& storedName) {
-    Log("Auswertung IPA-Datei:" + storedName);
+    frmInstall->Log("Auswertung IPA-Datei:" + storedName);
     TIniFile description(WorkFile());
     description.UpdateFile();
     if (!HasMarker(description, "IsIpaFile", "Fehlerhafte IPA-Datei:" + storedName)) return;
@@ -205,7 +204,7 @@ void EvaluateIpaFile(const std::string& target, const std::string& storedName) {
         for (int i = 0; i < sections.Count(); ++i)
             if (!SameText(sections[i], "SETUP")) MergeIpaSection(description, sections[i], target);
     } catch (const Exception& e) {
-        Log(e.Message());
+        frmInstall->Log(e.Message());
     }
 }
 

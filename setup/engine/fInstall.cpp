@@ -1,5 +1,6 @@
 #include "fInstall.h"
 
+#include "FatalEnd.h"
 #include "InstallLog.h"
 #include "PageFrame.h"
 #include "Resources.h"
@@ -25,20 +26,10 @@ TfrmInstall* frmInstall = nullptr;
 
 namespace {
 
-const char* const kFatalCaption = "Nicht behebbarer Fehler !";
-constexpr int kStopBox = MB_OK | MB_ICONSTOP;
-
 TFont VersionFont() { return PageFont("Verdana", 13, {fsBold}, 8222033); }
 
 void HidePrepareIfVisible() {
     if (frmPrepare->Visible()) frmPrepare->Hide();
-}
-
-// The stop box of a fatal error, its log line, and the end of the process.
-[[noreturn]] void FatalEnd(const std::string& text, const std::string& logLine) {
-    Application->MessageBox(text, kFatalCaption, kStopBox);
-    WriteLogLine(logLine, frmInstall->LogFile());
-    win::exitProcess(1);
 }
 
 void ShowStackOverflow(const std::string& text) {
@@ -110,8 +101,7 @@ void TfrmInstall::tmrStartTimer(TObject*) {
     try {
         if (StartUp()) RunWizard();
     } catch (const std::exception& e) {
-        MessageBeep(0);
-        FatalEnd(e.what(), std::string("Abbruch, unerwarteter Fehler: ") + e.what());
+        FatalEnd(e.what(), LogFile(), {std::string("Abbruch, unerwarteter Fehler: ") + e.what()});
     }
 }
 
@@ -158,9 +148,7 @@ void TfrmInstall::TakeTempOption(const std::string& parameter) {
     if (option.compare(0, 6, "-TEMP=") != 0) return;
     // Paths this long cannot be used on the machine; never cut one.
     if (parameter.size() >= win::kMaxPath) {
-        MessageBeep(0);
-        Application->MessageBox("Pfad zu lang: <" + parameter + ">, Abbruch !", kFatalCaption, kStopBox);
-        win::exitProcess(1);
+        FatalEnd("Pfad zu lang: <" + parameter + ">, Abbruch !");
     }
     m_sTempDir = NormalizePath(option.substr(6), false);
     MakeDirectory(m_sTempDir, true);
@@ -213,7 +201,7 @@ bool TfrmInstall::RebuildFromSplitVolumes() {
     if (AssembleSplitVolumes(m_sSetupDir, m_sTempDir, SplitCopyProgress) < 0) {
         const char* const text = "Die Setup-Dateien konnten nicht kopiert werden, Abbruch";
         MessageBeep(0);
-        Application->MessageBox(text, kFatalCaption, kStopBox);
+        Application->MessageBox(text, kFatalCaption, MB_OK | MB_ICONSTOP);
         Log(text);
         Application->Terminate();
         return false;
@@ -228,8 +216,8 @@ void TfrmInstall::EnsureWorkDirectory() {
     if (!m_sTempDir.empty()) return;
     MessageBeep(0);
     HidePrepareIfVisible();
-    FatalEnd("Es steht nicht genügend temporärer Festplattenspeicher zur Verfügung !",
-             "Abbruch, nicht genügend temporärer Festplattenspeicher");
+    FatalEnd("Es steht nicht genügend temporärer Festplattenspeicher zur Verfügung !", LogFile(),
+             {"Abbruch, nicht genügend temporärer Festplattenspeicher"}, FatalSteps::boxLog);
 }
 
 void TfrmInstall::ExpandSetupDescription() {
@@ -241,8 +229,8 @@ void TfrmInstall::ExpandSetupDescription() {
     if (FileExists(target)) FileSetAttr(target, 0);
     if (LzwExpandFile(target, source)) return;
     HidePrepareIfVisible();
-    MessageBeep(0);
-    FatalEnd("Installations-Datei konnte nicht entpackt werden !", "Abbruch, Installations-Datei nicht entpackt");
+    FatalEnd("Installations-Datei konnte nicht entpackt werden !", LogFile(),
+             {"Abbruch, Installations-Datei nicht entpackt"});
 }
 
 void TfrmInstall::LoadUninstallRecord() {
@@ -252,8 +240,22 @@ void TfrmInstall::LoadUninstallRecord() {
     sUninstallFile = sUninstallDir + "\\uninstall.dat";
     if (!FileExists(sUninstallFile) || LoadUninstallData(*pclSetupUninstallList, sUninstallFile)) return;
     // Going on would later replace the record of the earlier runs.
-    MessageBeep(0);
-    FatalEnd("uninstall.dat konnte nicht gelesen werden, Abbruch !", "uninstall.dat konnte nicht gelesen werden, Abbruch !");
+    const char* const text = "uninstall.dat konnte nicht gelesen werden, Abbruch !";
+    FatalEnd(text, LogFile(), {text});
+}
+
+void CreateForms() {
+    Application->CreateForm(frmInstall);
+    Application->CreateForm(frmTypSelect);
+    Application->CreateForm(frmDirSelect);
+    Application->CreateForm(frmNetDirSelect);
+    Application->CreateForm(frmExecInstall);
+    Application->CreateForm(frmConfirm);
+    Application->CreateForm(frmLicence);
+    Application->CreateForm(frmCalcSpace);
+    Application->CreateForm(frmUserDir);
+    Application->CreateForm(frmSetVar);
+    Application->CreateForm(frmPrepare);
 }
 
 int WinMain() {
@@ -261,17 +263,7 @@ int WinMain() {
     try {
         Application->Initialize();
         Application->Title = "Setup";
-        Application->CreateForm(frmInstall);
-        Application->CreateForm(frmTypSelect);
-        Application->CreateForm(frmDirSelect);
-        Application->CreateForm(frmNetDirSelect);
-        Application->CreateForm(frmExecInstall);
-        Application->CreateForm(frmConfirm);
-        Application->CreateForm(frmLicence);
-        Application->CreateForm(frmCalcSpace);
-        Application->CreateForm(frmUserDir);
-        Application->CreateForm(frmSetVar);
-        Application->CreateForm(frmPrepare);
+        CreateForms();
         Application->Run();
     } catch (const Exception& e) {
         Application->ShowException(e);

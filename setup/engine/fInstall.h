@@ -1,5 +1,12 @@
 // Unit fInstall: the program entry, the main form and the installation's
 // start timer, which carries the whole installation from start-up to the end.
+//
+// fInstall.cpp          the form design, start-up, CreateForms, WinMain
+// fInstallSetupAll.cpp  ReadSetupDescription
+// fInstallSpace.cpp     ResolveDirPlaceholder, CalcRequiredSpace, StripKillSubDir,
+//                       FindDirOnFixedDrives
+// fInstallWizard.cpp    the wizard's steps, the space checks, the start, final
+//                       and reboot programs, the finish and the log's keeping
 #pragma once
 
 #include "Classes.h"
@@ -87,6 +94,7 @@ public:
 
     // The log file every line of this installation goes to.
     std::string LogFile() const { return m_sTempDir + "INSTALL.LOG"; }
+    void Log(const std::string& text) const;
 
 private:
     void CreateDesign();
@@ -129,7 +137,6 @@ private:
     // A program value: its directory token resolved, then the file.
     std::string ProgramFromValue(const std::string& value) const;
     std::string TitledCaption(const char* suffix) const;
-    void Log(const std::string& text) const;
 
     // The handler's working state, kept for the wizard that follows start-up.
     std::unique_ptr<TStringList> pclSetupUninstallList;
@@ -161,5 +168,7 @@ std::string StripKillSubDir(TfrmInstall& form, const std::string& dir);
 // The first local fixed drive's directory X:\path that exists, or "".
 std::string FindDirOnFixedDrives(const std::string& path);
 
+// The program's forms, the main form first.
+void CreateForms();
 // Builds the application and its forms and runs the message loop.
 int WinMain();

@@ -1,6 +1,6 @@
 // Unit fInstall: reading the setup description "SETUP.ALL" into the main form.
+#include "FatalEnd.h"
 #include "IniFiles.h"
-#include "InstallLog.h"
 #include "SysUtils.h"
 #include "Tools.h"
 #include "Win.h"
@@ -24,16 +24,9 @@ std::unique_ptr<TStringList> ReadMembers(const TIniFile& ini, const std::string&
     return members;
 }
 
-[[noreturn]] void Fatal(const std::string& text, const std::string& logLine, const std::string& logFile) {
-    MessageBeep(0);
-    Application->MessageBox(text, "Nicht behebbarer Fehler !", MB_OK | MB_ICONSTOP);
-    WriteLogLine(logLine, logFile);
-    win::exitProcess(1);
-}
-
 [[noreturn]] void BadHelpText(int type, const std::string& conversionError, const std::string& logFile) {
     const std::string text = "Fehlerhafter Hilfetext in SETUP.ALL: RtfText" + IntToStr(type) + ", Abbruch !";
-    Fatal(text, text + " " + conversionError, logFile);
+    FatalEnd(text, logFile, {text + " " + conversionError});
 }
 
 // Each counted entry needs a line of its own at least, so a larger count
@@ -43,7 +36,7 @@ int ReadCount(const TIniFile& ini, int lines, const std::string& section, const 
     const int count = ini.ReadInteger(section, "Count", 0);
     if (count > lines) {
         const std::string text = "Ungültiger Eintrag in SETUP.ALL: [" + section + "] Count, Abbruch !";
-        Fatal(text, text, logFile);
+        FatalEnd(text, logFile, {text});
     }
     return count;
 }
@@ -114,5 +107,5 @@ void TfrmInstall::ReadSetupDescription(const std::string& fileName) {
 
     Caption = m_sHeadTitleText;
     lblHead->Caption = m_sFormTitleText;
-    WriteLogLine("SETUP.ALL wurde eingelesen", LogFile());
+    Log("SETUP.ALL wurde eingelesen");
 }

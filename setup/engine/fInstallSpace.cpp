@@ -1,4 +1,5 @@
 // Unit fInstall: directory tokens, member sizes and the space calculation.
+#include "FatalEnd.h"
 #include "SysUtils.h"
 #include "Tools.h"
 #include "Ulzw.h"
@@ -15,8 +16,10 @@ namespace {
 // the current drive, as its _DIR token does.
 std::string DriveRoot(const std::string& dir) { return dir.empty() ? "\\" : dir.substr(0, 1) + ":\\"; }
 
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-    return UpperCase(Copy(text, 1, static_cast<int>(std::char_traits<char>::length(prefix)))) == prefix;
+// A group's directory token of one kind ("<WINDOWS_", "<SYSTEM_" ...),
+// written in any case.
+bool IsTokenOfKind(const std::string& token, const char* kind) {
+    return UpperCase(Copy(token, 1, static_cast<int>(std::char_traits<char>::length(kind)))) == kind;
 }
 
 }  // namespace
@@ -47,10 +50,7 @@ uint32_t GroupUnpackedSize(TfrmInstall& form, TStrings& members) {
         if (header.m_sSign[0] == 0) {
             const std::string path = form.m_sSetupDir + Copy(members.Strings(i), 1, 12);
             if (!LzwReadHeader(path, header)) {
-                MessageBeep(0);
-                Application->MessageBox("Fehler bei Zugriff auf Datei <" + path + ">, Abbruch !",
-                                        "Nicht behebbarer Fehler !", MB_OK | MB_ICONHAND);
-                win::exitProcess(1);
+                FatalEnd("Fehler bei Zugriff auf Datei <" + path + ">, Abbruch !");
             }
         }
         total += uint64_t{header.m_nSize} + 65536;
@@ -78,10 +78,10 @@ void TfrmInstall::CalcRequiredSpace() {
             auto addFirst = [&](uint32_t& total) {
                 if (total == 0) total = GroupUnpackedSize(*this, members);
             };
-            if (StartsWithNoCase(token, "<WINDOWS_")) addFirst(m_nBytesWindows);
-            if (StartsWithNoCase(token, "<SYSTEM_")) addFirst(m_nBytesWindows);
-            if (StartsWithNoCase(token, "<PROGRAM_")) addFirst(m_nBytesProgram);
-            if (StartsWithNoCase(token, "<NETWORK_")) addFirst(m_nBytesNetwork);
+            if (IsTokenOfKind(token, "<WINDOWS_")) addFirst(m_nBytesWindows);
+            if (IsTokenOfKind(token, "<SYSTEM_")) addFirst(m_nBytesWindows);
+            if (IsTokenOfKind(token, "<PROGRAM_")) addFirst(m_nBytesProgram);
+            if (IsTokenOfKind(token, "<NETWORK_")) addFirst(m_nBytesNetwork);
         }
     }
     win::sleep(1000);

@@ -1,6 +1,5 @@
 // Unit fInstall: the wizard state machine that follows start-up, the space
 // checks after the directory pages, and the finish.
-#include "InstallLog.h"
 #include "SysUtils.h"
 #include "Tools.h"
 #include "Win.h"

@@ -18,19 +18,6 @@ enum PageResult : int {
 // A design font: face, character height in pixels, style.
 TFont PageFont(const std::string& name, int pixels, TFontStyles style = {fsBold}, TColor color = clWindowText);
 
-// A control of a design, owned by the parent's form.
-template <class T>
-T* PlaceControl(TWinControl* parent, const std::string& name, int left, int top, int width, int height) {
-    T* control = new T(parent->ParentForm());
-    control->Name = name;
-    control->Left = left;
-    control->Top = top;
-    control->Width = width;
-    control->Height = height;
-    control->SetParent(parent);
-    return control;
-}
-
 // A label that sizes itself to its caption.
 TLabel* PlaceLabel(TWinControl* parent, const std::string& name, int left, int top, const std::string& caption,
                    const TFont& font);

@@ -14,34 +14,34 @@ namespace {
 // codes straddle the reader's refills.
 class Source : public LzwByteSource {
 public:
-    Source(const uint8_t* data, std::size_t size, std::size_t piece) : data_(data), size_(size), piece_(piece) {}
+    Source(const uint8_t* data, std::size_t size, std::size_t piece) : m_data(data), m_size(size), m_piece(piece) {}
     std::size_t read(uint8_t* buffer, std::size_t count) override {
-        std::size_t n = size_ - position_;
+        std::size_t n = m_size - m_position;
         if (n > count) n = count;
-        if (n > piece_) n = piece_;
-        for (std::size_t i = 0; i < n; ++i) buffer[i] = data_[position_ + i];
-        position_ += n;
+        if (n > m_piece) n = m_piece;
+        for (std::size_t i = 0; i < n; ++i) buffer[i] = m_data[m_position + i];
+        m_position += n;
         return n;
     }
 
 private:
-    const uint8_t* data_;
-    std::size_t size_;
-    std::size_t piece_;
-    std::size_t position_ = 0;
+    const uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_piece;
+    std::size_t m_position = 0;
 };
 
 class CountingSink : public LzwByteSink {
 public:
     bool write(const uint8_t* bytes, std::size_t count) override {
-        for (std::size_t i = 0; i < count; ++i) checksum_ += bytes[i];
+        for (std::size_t i = 0; i < count; ++i) m_checksum += bytes[i];
         written += count;
         return true;
     }
     uint64_t written = 0;
 
 private:
-    uint32_t checksum_ = 0;
+    uint32_t m_checksum = 0;
 };
 
 }  // namespace

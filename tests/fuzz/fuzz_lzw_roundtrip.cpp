@@ -13,17 +13,17 @@ namespace {
 
 class StringSource : public LzwByteSource {
 public:
-    explicit StringSource(const std::string& bytes) : bytes_(bytes) {}
+    explicit StringSource(const std::string& bytes) : m_bytes(bytes) {}
     std::size_t read(uint8_t* buffer, std::size_t count) override {
-        const std::size_t n = std::min(count, bytes_.size() - position_);
-        bytes_.copy(reinterpret_cast<char*>(buffer), n, position_);
-        position_ += n;
+        const std::size_t n = std::min(count, m_bytes.size() - m_position);
+        m_bytes.copy(reinterpret_cast<char*>(buffer), n, m_position);
+        m_position += n;
         return n;
     }
 
 private:
-    const std::string& bytes_;
-    std::size_t position_ = 0;
+    const std::string& m_bytes;
+    std::size_t m_position = 0;
 };
 
 class StringSink : public LzwByteSink {

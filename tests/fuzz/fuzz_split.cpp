@@ -26,20 +26,20 @@ struct Faults {
 class MemoryVolume : public SplVolume {
 public:
     // A failing medium delivers the first `readable` bytes only.
-    MemoryVolume(const std::string& bytes, std::size_t readable) : bytes_(bytes), readable_(readable) {}
+    MemoryVolume(const std::string& bytes, std::size_t readable) : m_bytes(bytes), m_readable(readable) {}
     std::size_t read(uint8_t* buffer, std::size_t count) override {
-        std::size_t n = readable_ - position_;
+        std::size_t n = m_readable - m_position;
         if (n > count) n = count;
-        for (std::size_t i = 0; i < n; ++i) buffer[i] = uint8_t(bytes_[position_ + i]);
-        position_ += n;
+        for (std::size_t i = 0; i < n; ++i) buffer[i] = uint8_t(m_bytes[m_position + i]);
+        m_position += n;
         return n;
     }
-    bool exhausted() override { return position_ >= bytes_.size(); }
+    bool exhausted() override { return m_position >= m_bytes.size(); }
 
 private:
-    const std::string& bytes_;
-    const std::size_t readable_;
-    std::size_t position_ = 0;
+    const std::string& m_bytes;
+    const std::size_t m_readable;
+    std::size_t m_position = 0;
 };
 
 struct MemoryFile {
@@ -52,37 +52,37 @@ struct MemoryFile {
 class MemoryOutput : public SplOutput {
 public:
     MemoryOutput(MemoryFile& file, std::size_t& budget, bool closeFails)
-        : file_(file), budget_(budget), closeFails_(closeFails) {}
+        : m_file(file), m_budget(budget), m_closeFails(closeFails) {}
     bool write(const uint8_t* bytes, std::size_t count) override {
         if (count > 8192) std::abort();
-        const std::size_t n = count < budget_ ? count : budget_;
-        file_.data.append(reinterpret_cast<const char*>(bytes), n);
-        budget_ -= n;
+        const std::size_t n = count < m_budget ? count : m_budget;
+        m_file.data.append(reinterpret_cast<const char*>(bytes), n);
+        m_budget -= n;
         return n == count;
     }
     bool close() override {
-        file_.open = false;
-        return !closeFails_;
+        m_file.open = false;
+        return !m_closeFails;
     }
 
 private:
-    MemoryFile& file_;
-    std::size_t& budget_;
-    const bool closeFails_;
+    MemoryFile& m_file;
+    std::size_t& m_budget;
+    const bool m_closeFails;
 };
 
 const std::string kDestination = "C:\\OUT";
 
-class MemoryHost : public SplHost {
+class MemoryFiles : public SplFiles {
 public:
-    MemoryHost(std::vector<std::string> volumes, std::size_t writeBudget, Faults faults)
-        : volumes_(std::move(volumes)), budget_(writeBudget), faults_(faults) {}
+    MemoryFiles(std::vector<std::string> volumes, std::size_t writeBudget, Faults faults)
+        : m_volumes(std::move(volumes)), m_budget(writeBudget), m_faults(faults) {}
 
     std::unique_ptr<SplVolume> openVolume(const std::string& path) override {
         const int number = volumeNumber(path);
-        if (number == 0 || number == faults_.unopenable) return nullptr;
-        const std::string& bytes = volumes_[std::size_t(number) - 1];
-        return std::make_unique<MemoryVolume>(bytes, number == faults_.failingReads ? bytes.size() / 2 : bytes.size());
+        if (number == 0 || number == m_faults.unopenable) return nullptr;
+        const std::string& bytes = m_volumes[std::size_t(number) - 1];
+        return std::make_unique<MemoryVolume>(bytes, number == m_faults.failingReads ? bytes.size() / 2 : bytes.size());
     }
     bool volumeExists(const std::string& path) override { return volumeNumber(path) != 0; }
     std::unique_ptr<SplOutput> createOutput(const std::string& path) override {
@@ -90,7 +90,7 @@ public:
         if (path.find_first_of("\\/:", kDestination.size() + 1) != std::string::npos) std::abort();
         MemoryFile& file = files[path];
         file = MemoryFile{};
-        return std::make_unique<MemoryOutput>(file, budget_, faults_.failingCloses);
+        return std::make_unique<MemoryOutput>(file, m_budget, m_faults.failingCloses);
     }
     void deleteOutput(const std::string& path) override {
         if (files.at(path).open) std::abort();
@@ -121,14 +121,14 @@ public:
 private:
     // 1 for "E:\DISK01.SPL", ...; 0 for a volume that is not there.
     int volumeNumber(const std::string& path) const {
-        for (std::size_t i = 0; i < volumes_.size(); ++i)
+        for (std::size_t i = 0; i < m_volumes.size(); ++i)
             if (path == SplVolumePath("E:", int(i) + 1)) return int(i) + 1;
         return 0;
     }
 
-    std::vector<std::string> volumes_;
-    std::size_t budget_;
-    const Faults faults_;
+    std::vector<std::string> m_volumes;
+    std::size_t m_budget;
+    const Faults m_faults;
 };
 
 uint16_t Take16(const uint8_t*& data, std::size_t& size) {
@@ -163,19 +163,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     if (count > 0) volumes.push_back(stream.substr(at));
 
-    MemoryHost host(volumes, budget == 0 ? SIZE_MAX : budget, faults);
+    MemoryFiles memory(volumes, budget == 0 ? SIZE_MAX : budget, faults);
     std::vector<int> progress;
-    const SplResult result = SplJoinVolumes(host, "E:\\", kDestination + "\\\\", [&](int p) { progress.push_back(p); });
+    const SplResult result =
+        SplJoinVolumes(memory, "E:\\", kDestination + "\\\\", [&](int p) { progress.push_back(p); });
 
     if (result == 0 || result == 1 || result < kSplReadFailed) std::abort();
-    if (result >= 2 && (result != int(volumes.size()) + 1 || host.failures != 0)) std::abort();
-    if (result < 0 && host.failures != 1) std::abort();
+    if (result >= 2 && (result != int(volumes.size()) + 1 || memory.failures != 0)) std::abort();
+    if (result < 0 && memory.failures != 1) std::abort();
     if (result == kSplFirstVolumeMissing) {
         if ((count != 0 && faults.unopenable != 1) || !progress.empty()) std::abort();
     } else if (progress.size() < 2 || progress.front() != 0 || progress.back() != 100) {
         std::abort();
     }
-    for (const auto& [path, file] : host.files) {
+    for (const auto& [path, file] : memory.files) {
         // A length of 0 or less is an empty file.
         const std::size_t expected = file.length > 0 ? std::size_t(file.length) : 0;
         if (file.open || !file.stamped || file.data.size() != expected) std::abort();

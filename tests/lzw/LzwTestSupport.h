@@ -46,27 +46,27 @@ inline std::string streamOf(const std::vector<int>& codes, int padBytes = 2) {
 // Hands out at most `chunk` bytes a read, so that codes straddle refills.
 class MemorySource : public LzwByteSource {
 public:
-    MemorySource(const std::string& bytes, std::size_t chunk) : bytes_(bytes), chunk_(chunk) {}
+    MemorySource(const std::string& bytes, std::size_t chunk) : m_bytes(bytes), m_chunk(chunk) {}
     std::size_t read(uint8_t* buffer, std::size_t count) override {
-        const std::size_t n = std::min({count, chunk_, bytes_.size() - position_});
-        std::copy_n(bytes_.data() + position_, n, buffer);
-        position_ += n;
+        const std::size_t n = std::min({count, m_chunk, m_bytes.size() - m_position});
+        std::copy_n(m_bytes.data() + m_position, n, buffer);
+        m_position += n;
         return n;
     }
 
 private:
-    const std::string& bytes_;
-    const std::size_t chunk_;
-    std::size_t position_ = 0;
+    const std::string& m_bytes;
+    const std::size_t m_chunk;
+    std::size_t m_position = 0;
 };
 
 class MemorySink : public LzwByteSink {
 public:
     bool write(const uint8_t* bytes, std::size_t count) override {
-        bytes_.append(reinterpret_cast<const char*>(bytes), count);
+        m_bytes.append(reinterpret_cast<const char*>(bytes), count);
         return true;
     }
-    std::string bytes_;
+    std::string m_bytes;
 };
 
 struct Decoded {
@@ -81,7 +81,7 @@ inline Decoded decode(const std::string& stream, uint32_t size, std::size_t chun
     Decoded decoded{};
     const ProgressCallback progress = [&](int percent) { decoded.progress.push_back(percent); };
     decoded.result = LzwDecode(source, sink, size, progress);
-    decoded.bytes = sink.bytes_;
+    decoded.bytes = sink.m_bytes;
     return decoded;
 }
 

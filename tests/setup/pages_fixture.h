@@ -31,17 +31,8 @@ protected:
     void SetUp() override {
         ApplicationTest::SetUp();
         prepareMachine();
-        Application->CreateForm(frmInstall);
+        CreateForms();
         frmInstall->tmrStart->SetEnabled(false);
-        Application->CreateForm(frmTypSelect);
-        Application->CreateForm(frmDirSelect);
-        Application->CreateForm(frmNetDirSelect);
-        Application->CreateForm(frmConfirm);
-        Application->CreateForm(frmLicence);
-        Application->CreateForm(frmCalcSpace);
-        Application->CreateForm(frmUserDir);
-        Application->CreateForm(frmSetVar);
-        Application->CreateForm(frmPrepare);
         frmInstall->m_sHeadTitleText = "Demo Setup 2.0";
     }
 

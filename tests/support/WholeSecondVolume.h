@@ -19,14 +19,14 @@ public:
     WholeSecondVolume(const WholeSecondVolume&) = delete;
     WholeSecondVolume& operator=(const WholeSecondVolume&) = delete;
 
-    bool mounted() const { return why_.empty(); }
-    const std::string& why() const { return why_; }
+    bool mounted() const { return m_why.empty(); }
+    const std::string& why() const { return m_why; }
     // The mounted file system's root.
-    std::string folder() const { return base_ + "/mounted"; }
+    std::string folder() const { return m_base + "/mounted"; }
 
 private:
-    std::string base_;
-    std::string why_;
+    std::string m_base;
+    std::string m_why;
 };
 
 // A machine test whose machine folder is on a WholeSecondVolume, skipped
@@ -35,14 +35,14 @@ template <class MachineFixture>
 class OnWholeSeconds : public MachineFixture {
 protected:
     void SetUp() override {
-        volume_.emplace();
-        if (!volume_->mounted()) GTEST_SKIP() << volume_->why();
+        m_volume.emplace();
+        if (!m_volume->mounted()) GTEST_SKIP() << m_volume->why();
         MachineFixture::SetUp();
     }
-    std::string machinesFolder() const override { return volume_->folder(); }
+    std::string machinesFolder() const override { return m_volume->folder(); }
 
 private:
-    std::optional<WholeSecondVolume> volume_;
+    std::optional<WholeSecondVolume> m_volume;
 };
 
 }  // namespace testsupport

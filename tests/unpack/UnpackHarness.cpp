@@ -67,26 +67,26 @@ void replaceAll(std::string& text, const std::string& marker, const std::string&
 // The child's argument and environment vectors, built before fork.
 class ChildLine {
 public:
-    ChildLine(const std::vector<std::string>& args, const std::vector<std::string>& env) : strings_(launcher()) {
-        strings_.insert(strings_.end(), args.begin(), args.end());
-        argc_ = strings_.size();
-        strings_.insert(strings_.end(), env.begin(), env.end());
-        for (std::size_t i = 0; i < strings_.size(); ++i) {
-            if (i == argc_) pointers_.push_back(nullptr);
-            pointers_.push_back(strings_[i].data());
+    ChildLine(const std::vector<std::string>& args, const std::vector<std::string>& env) : m_strings(launcher()) {
+        m_strings.insert(m_strings.end(), args.begin(), args.end());
+        m_argc = m_strings.size();
+        m_strings.insert(m_strings.end(), env.begin(), env.end());
+        for (std::size_t i = 0; i < m_strings.size(); ++i) {
+            if (i == m_argc) m_pointers.push_back(nullptr);
+            m_pointers.push_back(m_strings[i].data());
         }
-        pointers_.push_back(nullptr);
+        m_pointers.push_back(nullptr);
     }
     [[noreturn]] void exec(const std::string& cwd) {
         if (chdir(cwd.c_str()) != 0) _exit(126);
-        execve(strings_.front().c_str(), pointers_.data(), pointers_.data() + argc_ + 1);
+        execve(m_strings.front().c_str(), m_pointers.data(), m_pointers.data() + m_argc + 1);
         _exit(127);
     }
 
 private:
-    std::vector<std::string> strings_;
-    std::size_t argc_ = 0;
-    std::vector<char*> pointers_;
+    std::vector<std::string> m_strings;
+    std::size_t m_argc = 0;
+    std::vector<char*> m_pointers;
 };
 
 void takeStatus(int status, RunResult& result) {

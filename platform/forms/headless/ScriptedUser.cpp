@@ -134,7 +134,7 @@ Step ScriptedUser::requireStep(const std::string& happening) {
 void ScriptedUser::formShown(TForm& form, bool modal) {
     m_transcript->write("show " + form.Name + " " + Transcript::quoted(form.Caption) + (modal ? "" : " modeless"));
     if (!modal) return;
-    m_bTimerFired = false;  // a new window: its timers go first
+    m_timerFired = false;  // a new window: its timers go first
     const Step step = requireStep(form.Name + " was shown");
     if (step.action != Action::Page || !win::text::equalNoCase(step.target, form.Name))
         fail(step.line, form.Name + " was shown, but the script says \"" + step.source + "\"");
@@ -146,20 +146,20 @@ void ScriptedUser::modalEnded(TForm& form, int result) {
     m_transcript->write("hide " + form.Name + " result=" + std::to_string(result));
 }
 
-void ScriptedUser::boxOpened(BoxRequest&) { m_bTimerFired = false; }
+void ScriptedUser::boxOpened(BoxRequest&) { m_timerFired = false; }
 
 void ScriptedUser::beep() { m_transcript->write("beep"); }
 
 void ScriptedUser::waitForInput(TForm* form, BoxRequest* box, std::optional<uint32_t> timerDue) {
     const bool modal = form || box;
-    if (timerDue && !(modal && m_bTimerFired)) {
+    if (timerDue && !(modal && m_timerFired)) {
         // A real sleep may end a little before the tick count shows it.
         for (int32_t ahead; (ahead = static_cast<int32_t>(*timerDue - win::tickCount())) > 0;)
             win::sleep(static_cast<uint32_t>(ahead));
-        m_bTimerFired = modal;
+        m_timerFired = modal;
         return;
     }
-    m_bTimerFired = false;
+    m_timerFired = false;
     if (box) return answerBox(*box);
     if (!form) fail(m_script.nextLine(), "the program is idle in its main loop");
     act(*form, requireStep(form->Name + " waits for the user"));

@@ -91,7 +91,7 @@ private:
     std::unique_ptr<Transcript> m_transcript;
     Hands m_ownHands;
     Hands* m_hands = &m_ownHands;
-    bool m_bTimerFired = false;  // in this modal window, since the last user step
+    bool m_timerFired = false;  // in this modal window, since the last user step
 };
 
 }  // namespace forms::headless

@@ -42,17 +42,17 @@ public:
             OnKeyDown = [this](TObject*, uint16_t& key, TShiftState) {
                 if (key == VK_F4) ModalResult = -1000;
             };
-        Banner = place<TImage>(this, "Banner", 0, 0, 680, 54);
+        Banner = PlaceControl<TImage>(this, "Banner", 0, 0, 680, 54);
         Banner->Stretch = true;
         Banner->Picture = resources::BannerJpeg();
-        SidePanel = place<TPanel>(this, "SidePanel", 0, 54, 170, 420);
+        SidePanel = PlaceControl<TPanel>(this, "SidePanel", 0, 54, 170, 420);
         SidePanel->BevelOuter = bvNone;
         SidePanel->Enabled = false;
-        auto* side = place<TImage>(SidePanel, "SidePicture", 0, 0, 152, 420);
+        auto* side = PlaceControl<TImage>(SidePanel, "SidePicture", 0, 0, 152, 420);
         side->Stretch = true;
         side->Picture = resources::SideJpeg();
         for (const auto& [caption, top] : {std::pair{"Version", 154}, std::pair{"5.0.02.012", 172}}) {
-            auto* label = place<TLabel>(SidePanel, caption, 21, top, 0, 0);
+            auto* label = PlaceControl<TLabel>(SidePanel, caption, 21, top, 0, 0);
             label->Caption = caption;
             label->Transparent = true;
             label->SetFont(TFont{"Verdana", -13, {fsBold}, 8222033});
@@ -60,18 +60,6 @@ public:
         cmdBack = button("cmdBack", "&Zurück", 378, -1);
         cmdNext = button("cmdNext", "&Weiter", 477, 1);
         cmdCancel = button("cmdCancel", "&Abbruch", 576, -1000);
-    }
-
-    template <class T>
-    T* place(TWinControl* parent, const std::string& name, int left, int top, int width, int height) {
-        auto* control = new T(this);
-        control->Name = name;
-        control->Left = left;
-        control->Top = top;
-        control->Width = width;
-        control->Height = height;
-        control->SetParent(parent);
-        return control;
     }
 
     TImage* Banner;
@@ -82,7 +70,7 @@ public:
 
 private:
     TButton* button(const std::string& name, const std::string& caption, int left, int result) {
-        auto* b = place<TButton>(this, name, left, 438, 85, 25);
+        auto* b = PlaceControl<TButton>(this, name, left, 438, 85, 25);
         b->Caption = caption;
         b->ModalResult = result;
         b->SetFont(TFont{"Verdana", -11, {fsBold}, clWindowText});

@@ -28,28 +28,28 @@ struct Wizard {
 Wizard buildWizard() {
     Wizard w;
     w.licence = new FramePage(Application, "frmLicence", true);
-    auto* memo = w.licence->place<TMemo>(w.licence, "memLicence", 188, 67, 473, 321);
+    auto* memo = PlaceControl<TMemo>(w.licence, "memLicence", 188, 67, 473, 321);
     memo->ScrollBars = ssVertical;
     memo->SetFont(TFont{"Verdana", -11, {fsBold}, clWindowText});
     memo->Lines->SetText("Lizenzvertrag f\xFCr das Demo-Produkt\r\n\r\nDies ist der Lizenztext.\r\n");
     w.licence->cmdBack->SetVisible(false);
     w.licence->cmdNext->Enabled = false;
-    auto* ja = w.licence->place<TButton>(w.licence, "cmdJa", 624, 394, 37, 25);
+    auto* ja = PlaceControl<TButton>(w.licence, "cmdJa", 624, 394, 37, 25);
     ja->Caption = "Ja";
     FramePage* licence = w.licence;
     ja->OnClick = [licence, ja](TObject*) {
         licence->cmdNext->Enabled = true;
         ja->Enabled = false;
     };
-    auto* agree = w.licence->place<TLabel>(w.licence, "lblAgree", 290, 398, 0, 0);
+    auto* agree = PlaceControl<TLabel>(w.licence, "lblAgree", 290, 398, 0, 0);
     agree->Caption = "Ich bin mit den Lizenzbedingungen einverstanden";
     agree->SetFont(TFont{"Verdana", -11, {fsBold}, clWindowText});
 
     w.types = new FramePage(Application, "frmTypSelect", true);
     w.types->cmdBack->SetVisible(false);
-    auto* list = w.types->place<TCheckListBox>(w.types, "clbTypSelect", 180, 146, 481, 127);
+    auto* list = PlaceControl<TCheckListBox>(w.types, "clbTypSelect", 180, 146, 481, 127);
     for (const char* name : {"Standard", "Vollst\xE4ndig", "Nur Daten"}) list->Items->Add(name);
-    w.help = w.types->place<TRichEdit>(w.types, "rtfHelp", 180, 303, 481, 129);
+    w.help = PlaceControl<TRichEdit>(w.types, "rtfHelp", 180, 303, 481, 129);
     w.help->ScrollBars = ssVertical;
     TRichEdit* help = w.help;
     list->OnClick = [list, help](TObject*) {
@@ -59,15 +59,15 @@ Wizard buildWizard() {
     };
 
     w.directory = new FramePage(Application, "frmDirSelect", true);
-    w.directory->place<TDriveComboBox>(w.directory, "dcbDrive", 221, 91, 396, 19);
-    w.directory->place<TDirectoryListBox>(w.directory, "dlbDir", 221, 114, 396, 219);
-    w.dir = w.directory->place<TEdit>(w.directory, "edDir", 221, 390, 396, 21);
+    PlaceControl<TDriveComboBox>(w.directory, "dcbDrive", 221, 91, 396, 19);
+    PlaceControl<TDirectoryListBox>(w.directory, "dlbDir", 221, 114, 396, 219);
+    w.dir = PlaceControl<TEdit>(w.directory, "edDir", 221, 390, 396, 21);
     w.dir->SetFont(TFont{"Verdana", -11, {fsBold}, clWindowText});
 
     w.parameters = new FramePage(Application, "frmSetVar", false);
     w.parameters->cmdBack->SetVisible(false);
     w.parameters->cmdCancel->SetVisible(false);
-    auto* box = w.parameters->place<TScrollBox>(w.parameters, "sbIni", 212, 292, 425, 120);
+    auto* box = PlaceControl<TScrollBox>(w.parameters, "sbIni", 212, 292, 425, 120);
     box->Color = clWhite;
     for (int i = 0; i < 8; ++i) {
         auto* edit = new TEdit(w.parameters);

@@ -101,7 +101,7 @@ class FltkReturnTest : public FltkTest, public testing::WithParamInterface<Retur
 TEST_P(FltkReturnTest, ReturnClicksTheFocusedButtonElseTheDefault) {
     useRealWindows();
     auto* page = new FramePage(Application, "frmConfirm", true);
-    auto* edit = page->place<TEdit>(page, "edDir", 221, 390, 396, 21);
+    auto* edit = PlaceControl<TEdit>(page, "edDir", 221, 390, 396, 21);
     edit->TabOrder = 0;
     page->cmdNext->Default = true;
     std::vector<std::function<void()>> steps;
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FltkReturnTest,
 TEST_F(FltkTest, TypingGoesIntoTheFocusedEditAsWindows1252) {
     useRealWindows();
     auto* page = new FramePage(Application, "frmDirSelect", true);
-    auto* edit = page->place<TEdit>(page, "edDir", 221, 390, 396, 21);
+    auto* edit = PlaceControl<TEdit>(page, "edDir", 221, 390, 396, 21);
     edit->TabOrder = 0;
     edit->Text = "C:\\";
     whenShown({[&] { pressKey(windowOf(*page), FL_End); },
@@ -136,8 +136,8 @@ TEST_F(FltkTest, DirectoryListOpensTheClickedOrArrowedEntryOnReturn) {
     std::filesystem::create_directories(driveC() + "/DATA/SUB");
     useRealWindows();
     auto* page = new FramePage(Application, "frmDirSelect", true);
-    auto* list = page->place<TDirectoryListBox>(page, "dlbDir", 221, 114, 396, 219);
-    auto* edit = page->place<TEdit>(page, "edDir", 221, 390, 396, 21);
+    auto* list = PlaceControl<TDirectoryListBox>(page, "dlbDir", 221, 114, 396, 219);
+    auto* edit = PlaceControl<TEdit>(page, "edDir", 221, 390, 396, 21);
     list->OnChange = [&](TObject*) { edit->Text = list->Directory(); };
     list->SetDirectory("C:\\DATA");
     const auto row = [&](int index) { return 2 + 16 * index + 8; };
@@ -162,9 +162,9 @@ TEST_F(FltkTest, ClicksReachOnlyWhatTheUserCanReach) {
     useRealWindows();
     auto* page = new FramePage(Application, "frmLicence", true);
     page->cmdNext->Enabled = false;
-    auto* inPanel = page->place<TButton>(page->SidePanel, "cmdInPanel", 20, 300, 85, 25);
+    auto* inPanel = PlaceControl<TButton>(page->SidePanel, "cmdInPanel", 20, 300, 85, 25);
     inPanel->ModalResult = 7;
-    auto* hidden = page->place<TButton>(page, "cmdHidden", 200, 300, 85, 25);
+    auto* hidden = PlaceControl<TButton>(page, "cmdHidden", 200, 300, 85, 25);
     hidden->ModalResult = 8;
     hidden->SetVisible(false);
     int clicks = 0;
@@ -184,7 +184,7 @@ TEST_F(FltkTest, QueuedClickActsOnWhatTheClickBeforeItDid) {
     useRealWindows();
     auto* page = new FramePage(Application, "frmLicence", true);
     page->cmdNext->Enabled = false;
-    auto* yes = page->place<TButton>(page, "cmdYes", 200, 300, 85, 25);
+    auto* yes = PlaceControl<TButton>(page, "cmdYes", 200, 300, 85, 25);
     yes->OnClick = [&](TObject*) { page->cmdNext->Enabled = true; };
     whenShown({[&] {
         queueClickOn(widgetOf(*yes));
@@ -223,7 +223,7 @@ TEST_F(FltkTest, AClickBeforeThePageIsDrawnDoesNotActOnIt) {
 TEST_F(FltkTest, TheRichTextViewShowsItsFocusByACaret) {
     useRealWindows();
     auto* page = new FramePage(Application, "frmTypSelect", true);
-    auto* rich = page->place<TRichEdit>(page, "rtfHelp", 180, 303, 481, 129);
+    auto* rich = PlaceControl<TRichEdit>(page, "rtfHelp", 180, 303, 481, 129);
     rich->Lines->Add("   drei Blanks vorn");
     // Dark pixels in the column of the caret, along the first line.
     const auto caretInk = [&] {
@@ -405,7 +405,7 @@ TEST_F(FltkTest, TimersFireInTheModalLoopAndProcessMessagesNeverWaits) {
 TEST_F(FltkTest, SynthesisedTabsMoveTheFocusThroughTheScrollBox) {
     useRealWindows();
     auto* page = new FramePage(Application, "frmSetVar", false);
-    auto* box = page->place<TScrollBox>(page, "sbIni", 212, 292, 425, 120);
+    auto* box = PlaceControl<TScrollBox>(page, "sbIni", 212, 292, 425, 120);
     box->Color = clWhite;
     box->HorzScrollBarVisible = false;
     std::vector<TEdit*> edits;

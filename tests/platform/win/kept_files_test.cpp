@@ -60,13 +60,13 @@ class WinKeptFilesAnywhere : public WinKeptFiles, public ::testing::WithParamInt
 protected:
     void SetUp() override {
         if (GetParam().wholeSeconds) {
-            volume_.emplace();
-            if (!volume_->mounted()) GTEST_SKIP() << volume_->why();
+            m_volume.emplace();
+            if (!m_volume->mounted()) GTEST_SKIP() << m_volume->why();
         }
         WinKeptFiles::SetUp();
     }
     std::string machinesFolder() const override {
-        return volume_ ? volume_->folder() : WinKeptFiles::machinesFolder();
+        return m_volume ? m_volume->folder() : WinKeptFiles::machinesFolder();
     }
     // The file rewritten in place (same inode), one text for another; where
     // times have whole seconds, within the second of its last write, so that
@@ -81,7 +81,7 @@ protected:
     }
 
 private:
-    std::optional<testsupport::WholeSecondVolume> volume_;
+    std::optional<testsupport::WholeSecondVolume> m_volume;
 };
 
 TEST_P(WinKeptFilesAnywhere, AChangeFromOutsideIsSeenAtOnceEvenOfTheSameSize) {
@@ -120,17 +120,17 @@ INSTANTIATE_TEST_SUITE_P(Places, WinKeptFilesAnywhere,
 class NoNewFiles {
 public:
     NoNewFiles() {
-        getrlimit(RLIMIT_NOFILE, &saved_);
+        getrlimit(RLIMIT_NOFILE, &m_saved);
         const int lowestFree = ::dup(0);
         ::close(lowestFree);
-        rlimit limit = saved_;
+        rlimit limit = m_saved;
         limit.rlim_cur = rlim_t(lowestFree);
         setrlimit(RLIMIT_NOFILE, &limit);
     }
-    ~NoNewFiles() { setrlimit(RLIMIT_NOFILE, &saved_); }
+    ~NoNewFiles() { setrlimit(RLIMIT_NOFILE, &m_saved); }
 
 private:
-    rlimit saved_{};
+    rlimit m_saved{};
 };
 
 TEST_F(WinKeptFiles, AChangeThatCannotBeWrittenThroughIsNotTaken) {

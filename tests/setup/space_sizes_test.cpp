@@ -31,7 +31,7 @@ protected:
         auto list = std::make_unique<TStringList>(true);
         for (uint32_t size : sizes) {
             char name[16];
-            std::snprintf(name, sizeof name, "LZ%06d", ++m_nMembers);
+            std::snprintf(name, sizeof name, "LZ%06d", ++m_members);
             testsupport::writeHostFile(driveC() + "/CD/" + name + ".PAK",
                                        LzwHeaderText(LzwMakeHeader("DATEI.DAT", size, 0, 0x20)));
             list->AddObject(std::string(name) + ".PAK000000", new TMemberHeaderObject(LzwMemberHeader{}));
@@ -40,7 +40,7 @@ protected:
     }
 
 private:
-    int m_nMembers = 0;
+    int m_members = 0;
 };
 
 struct SizeCase {
