@@ -42,11 +42,13 @@ void readNotes(int fd, const std::function<void(const inotify_event&)>& take);
 // was; a write cut short is taken back.  False with the error set.
 bool appendKeptOpen(const std::string& hostFile, const std::string& bytes);
 
-// How KeptCopy looks at a machine file: a missing or unreadable one is empty.
+// How KeptCopy looks at a machine file: a missing one is empty; one that
+// cannot be read now (no descriptor left, ...) is no content to keep.
 struct MachineFiles {
     static FileStamp stamp(const std::string& hostFile) { return stampOf(hostFile); }
     static std::optional<FileTime> lastWrite(const FileStamp& stamp);
-    static std::optional<std::string> read(const std::string& hostFile, const FileStamp&) {
+    static std::optional<std::string> read(const std::string& hostFile, const FileStamp& stamp) {
+        if (!stamp.exists) return std::string();
         return readHostBytes(hostFile);
     }
 };

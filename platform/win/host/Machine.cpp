@@ -40,7 +40,7 @@ std::string chooseFolder() {
 }
 
 uint64_t lastJournalNumber(const std::string& folder) {
-    const std::string text = readHostBytes(folder + "/journal.log");
+    const std::string text = readHostBytes(folder + "/journal.log").value_or(std::string());
     std::string_view last;
     for (const std::string_view line : linesOf(text))
         if (!line.empty()) last = line;

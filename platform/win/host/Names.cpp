@@ -42,17 +42,20 @@ std::string toCp1252(std::string_view utf8) {
     return out;
 }
 
-std::string readHostBytes(const std::string& hostFile) {
+std::optional<std::string> readHostBytes(const std::string& hostFile) {
     const int fd = ::open(hostFile.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return "";
-    std::string bytes;
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> bytes(std::in_place);
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes->reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
     for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (n < 0) {
+            bytes.reset();
+            break;
+        }
+        bytes->append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
     return bytes;
@@ -68,7 +71,9 @@ std::vector<std::string_view> linesOf(std::string_view text) {
     return lines;
 }
 
-std::string readMachineText(const std::string& hostFile) { return toCp1252(readHostBytes(hostFile)); }
+std::string readMachineText(const std::string& hostFile) {
+    return toCp1252(readHostBytes(hostFile).value_or(std::string()));
+}
 
 namespace {
 

@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -46,6 +49,21 @@ struct OutsideChange {
     std::function<std::string()> now;
     const char* expected;
 };
+
+OutsideChange registryChange() {
+    return {"registry.reg",
+            [] {
+                win::regOpenKey(RegRoot::CurrentUser, "Software\\Demo", true, true);
+                win::regWriteString(RegRoot::CurrentUser, "Software\\Demo", "Name", "aaaa");
+            },
+            "\"aaaa\"", "\"bbbb\"", registryValue, "bbbb"};
+}
+
+// Of C:\A.TXT, which must exist.
+OutsideChange attributesChange() {
+    return {"attributes.txt", [] { win::setFileAttributes("C:\\A.TXT", win::ATTR_HIDDEN); }, "02\t", "01\t",
+            [] { return std::to_string(win::getFileAttributes("C:\\A.TXT")); }, "1"};
+}
 
 // The machine folder where file times have nanoseconds (the build tree), and
 // where they have whole seconds, so that a rewrite within the second keeps
@@ -90,14 +108,8 @@ TEST_P(WinKeptFilesAnywhere, AChangeFromOutsideIsSeenAtOnceEvenOfTheSameSize) {
     const OutsideChange cases[] = {
         {"machine.ini", [this] { setMachineIni("[Drive D]\nFolder=drives/D\nFree=1,512,10,20\n"); },
          "Free=1,512,10,20", "Free=1,512,30,20", [] { return std::to_string(freeClusters()); }, "30"},
-        {"registry.reg",
-         [] {
-             win::regOpenKey(RegRoot::CurrentUser, "Software\\Demo", true, true);
-             win::regWriteString(RegRoot::CurrentUser, "Software\\Demo", "Name", "aaaa");
-         },
-         "\"aaaa\"", "\"bbbb\"", registryValue, "bbbb"},
-        {"attributes.txt", [] { win::setFileAttributes("C:\\A.TXT", win::ATTR_HIDDEN); }, "02\t", "01\t",
-         [] { return std::to_string(win::getFileAttributes("C:\\A.TXT")); }, "1"},
+        registryChange(),
+        attributesChange(),
         {"drives/C/DEMO.INI", [&] { profile.writeString("Net", "Port", "1111"); }, "1111", "2222",
          [&] { return profile.readString("Net", "Port").value_or("(none)"); }, "2222"},
     };
@@ -116,21 +128,25 @@ INSTANTIATE_TEST_SUITE_P(Places, WinKeptFilesAnywhere,
                          [](const auto& test) { return std::string(test.param.name); });
 
 // While it lives, the process can open no more files: reading what is kept
-// still works, writing a file fails.
+// still works, writing a file fails.  The lowest free descriptor is what an
+// open gets, whichever descriptors (stdin too) are open or closed.
 class NoNewFiles {
 public:
     NoNewFiles() {
         getrlimit(RLIMIT_NOFILE, &m_saved);
-        const int lowestFree = ::dup(0);
+        const int lowestFree = ::open("/", O_RDONLY | O_CLOEXEC);
+        if (lowestFree < 0) return;
         ::close(lowestFree);
         rlimit limit = m_saved;
         limit.rlim_cur = rlim_t(lowestFree);
-        setrlimit(RLIMIT_NOFILE, &limit);
+        m_holds = setrlimit(RLIMIT_NOFILE, &limit) == 0;
     }
     ~NoNewFiles() { setrlimit(RLIMIT_NOFILE, &m_saved); }
+    bool holds() const { return m_holds; }
 
 private:
     rlimit m_saved{};
+    bool m_holds = false;
 };
 
 TEST_F(WinKeptFiles, AChangeThatCannotBeWrittenThroughIsNotTaken) {
@@ -140,11 +156,33 @@ TEST_F(WinKeptFiles, AChangeThatCannotBeWrittenThroughIsNotTaken) {
     ASSERT_EQ(win::regWriteString(RegRoot::CurrentUser, "Software\\Demo", "Name", "alt"), 0u);
     {
         const NoNewFiles full;
+        ASSERT_TRUE(full.holds());
         EXPECT_NE(win::regWriteString(RegRoot::CurrentUser, "Software\\Demo", "Name", "neu"), 0u);
         EXPECT_FALSE(win::setFileAttributes("C:\\A.TXT", win::ATTR_HIDDEN));
     }
     EXPECT_EQ(registryValue(), "alt");
     EXPECT_EQ(win::getFileAttributes("C:\\A.TXT"), uint32_t{win::ATTR_READONLY});
+}
+
+// A kept file changed from outside long ago whose next reading finds no
+// descriptor left is read when it can be, not taken as empty.
+TEST_F(WinKeptFiles, AFileThatCannotBeReadIsReadAgainLater) {
+    testsupport::writeHostFile(driveC() + "/A.TXT", "a");
+    for (const OutsideChange& c : {registryChange(), attributesChange()}) {
+        c.seed();
+        c.now();
+        std::string text = testsupport::readHostFile(file(c.file));
+        const std::size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.file << ": " << text;
+        testsupport::writeHostFile(file(c.file), text.replace(at, std::strlen(c.from), c.to));
+        fs::last_write_time(file(c.file), fs::last_write_time(file(c.file)) - std::chrono::hours(1));
+        {
+            const NoNewFiles full;
+            ASSERT_TRUE(full.holds());
+            c.now();
+        }
+        EXPECT_EQ(c.now(), c.expected) << c.file;
+    }
 }
 
 // Many changes, written through one by one and now and then written anew as
