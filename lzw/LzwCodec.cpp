@@ -229,6 +229,7 @@ private:
 // adds no entry) up to a clear code, until the end code or the byte that
 // completes the size.  A code that names no entry yet is corrupt, so no table
 // entry that was never set is read.
+// NOLINTNEXTLINE(readability-function-size)
 LzwDecodeResult decodeStream(CodeReader reader, LzwDecoderTables& tables, Window& window, uint32_t size,
                              Progress& progress) {
     uint8_t* const origin = window.origin();

@@ -1,25 +1,27 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds everything and runs every test: the
-# native suite, the same suite built with the sanitizers, a short run of
-# every fuzz target and the archive tool's tests under Wine.
+# Installs what the build needs, builds everything (a warning fails the build)
+# and runs every test: clang-tidy's checks, the native suite, the same suite
+# built with the sanitizers, a short run of every fuzz target and the archive
+# tool's tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
-need_packages $BUILD_PACKAGES $FUZZ_PACKAGES
+need_packages $BUILD_PACKAGES $FUZZ_PACKAGES $TIDY_PACKAGES
 
 # One X server for each run of the suite: the tests in real windows share it.
 run_suite() {
   xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir "$1" -j"$(nproc)" --no-tests=error --output-on-failure
 }
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSETUP_WERROR=ON
 cmake --build build -j"$(nproc)"
+scripts/tidy.sh build
 run_suite build
 
 # AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer, with GCC
 # like the native build; a finding fails its test.
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$sanitizers" \
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSETUP_WERROR=ON -DCMAKE_CXX_FLAGS="$sanitizers" \
   -DCMAKE_C_FLAGS="$sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" \
   -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" -DCMAKE_MODULE_LINKER_FLAGS="$sanitizers"
 cmake --build build-asan -j"$(nproc)"
@@ -37,7 +39,7 @@ scripts/fuzz.sh all 30
 # at its end.
 need_packages $WINDOWS_PACKAGES
 need_source_packages
-cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSETUP_WERROR=ON
 cmake --build build-win -j"$(nproc)"
 (
   unset DISPLAY

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "Console.h"
-#include "Machine.h"
 #include "Text1252.h"
 #include "Win.h"
 
@@ -195,7 +194,6 @@ bool AskYesNo() {
 
 int main(int argc, char** argv) {
     win::setCommandLine(argc, argv);
-    win::machine::useHostWorkingDirectory();
     LzwSetStackOverflowHandler(ReportStackOverflow);
     const std::vector<std::string> arguments = win::commandLine();
 

@@ -169,6 +169,10 @@
 
 #include <string>
 
+#if !SETUP_EMULATED_MACHINE
+#error "only the host back end emulates a machine"
+#endif
+
 namespace win::machine {
 
 // The machine folder in use (created when missing).

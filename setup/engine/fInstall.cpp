@@ -50,6 +50,7 @@ std::string TfrmInstall::ProgramFromValue(const std::string& value) const {
     return ResolveDirPlaceholder(*this, Copy(value, 1, p)) + value.substr(p);
 }
 
+// NOLINTNEXTLINE(readability-function-size)
 void TfrmInstall::CreateDesign() {
     Name = "frmInstall";
     Caption = "Install";

@@ -49,6 +49,7 @@ int LineCount(const std::string& fileName) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-function-size)
 void TfrmInstall::ReadSetupDescription(const std::string& fileName) {
     const TIniFile ini(fileName);
     const int lines = LineCount(fileName);

@@ -563,6 +563,7 @@ void printOver(const std::vector<OverRun>& runs, int count, int runCount) {
                     over.fastest.wall, 1000 * over.fastest.wall / count, over.fastest.cpu, over.folder.c_str());
 }
 
+// NOLINTNEXTLINE(readability-function-size)
 int runBench(const Options& options) {
     fs::remove_all(options.work);
     fs::create_directories(options.work);

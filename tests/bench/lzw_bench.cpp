@@ -353,6 +353,7 @@ struct Goals {
 };
 
 // Measures one input and prints its row.
+// NOLINTNEXTLINE(readability-function-size)
 void benchInput(const Options& options, const std::string& self, const Kind& kind, std::size_t mib,
                 const EmptyInputs& empty, bool haveCompress, Goals& goals) {
     // Small members take more runs: their times are short and the start-up

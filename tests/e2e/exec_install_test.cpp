@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "Datei NICHT kopiert, der Anwender hat das Überschreiben der vorhandenen Datei abgelehnt"},
         OverwriteCase{"OnlyExistingOverwrites", "500000", kNew, "", true, "Datei wird kopiert"},
         OverwriteCase{"NonDigitAlwaysOverwrites", "x00000", kNew, "", true, "Datei wird kopiert"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Exec, OnlyExistingRuleSkipsAMissingTargetSilently) {
     putInstall({{"", {{"NEU.DAT", "neu", "500000"}}}});
@@ -407,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Datei <C:\\Prg\\A.DAT> konnte nicht ersetzt werden",
                   {"ReplaceOnReboot: Datei konnte nicht kopiert werden",
                    "Boot-Mechanismus verweigert Dateiersetzung, Abbruch !"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A member whose stored name climbs out of the group directory, or names a
 // drive, must not be written anywhere.
@@ -532,7 +532,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShortcutCase{"DotPiece", "Tools\\.\\Viewer", {{"Tools", "/"}}, "", {}, ""},
         ShortcutCase{"Colon", "C:Viewer", {}, "", {}, ""},
         ShortcutCase{"PathOf260Characters", std::string(260 - CommonStartup().size() - 4, 'V'), {}, "", {}, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The files other programs rely on, rewritten whole, under a full disk
 // half way through the new copy or when the old one cannot be read: the
@@ -598,7 +598,7 @@ INSTANTIATE_TEST_SUITE_P(
                            0, "Fehlgeschlagene Umgebungsvariable: FOO"},
         PersistentFileCase{"IniFileFullDisk", "", "C:\\Prg\\DEMO.INI", "disk-full", "ini", kParameters, 0,
                            "Fehlgeschlagener INI-Eintrag: C:\\Prg\\DEMO.INI [Net] Server"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // An unreadable list of deferred registrations is left alone with a box;
 // the rest of the step (the program for the next logon) still runs.
@@ -700,7 +700,7 @@ TEST_P(ExecLinkedIni, IsWrittenThroughItsLink) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ExecLinkedIni, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "OnTheDrive" : "OutsideTheDrives"; });
+                         [](const auto& test) { return test.param ? "OnTheDrive" : "OutsideTheDrives"; });
 
 // What strace shows of a run: the files it renamed over existing ones, each
 // with whether its new content and the directory were flushed around it.

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Directories, Proposal,
                                                         "C:\\Prog\\Tool\\", true},
                                            ProposalCase{"OnlyOnTheCd", {"E:\\Prog\\Tool"}, "C:\\Prog\\Tool\\", false},
                                            ProposalCase{"Nowhere", {}, "C:\\Prog\\Tool\\", false}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(Directories, ChosenDirectoryIsNormalisedAndLosesAConfiguredSubDirectory) {
     Description d;
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"LowerCaseDriveLetter", "", "c:\\Demo\\", "8,512,10,1048576", "74536", "40960"},
         LayoutCase{"ExactlyEnough", "", "C:\\Demo\\", "1,1,219608,1000000", "", ""},
         LayoutCase{"OneByteShort", "", "C:\\Demo\\", "1,1,219607,1000000", "219608", "219607"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(Directories, CancelInTheProgramSpaceCheckShowsTheDirectoryPageAgain) {
     SKIP_ON_WINE("the free space of a drive, set by the script");

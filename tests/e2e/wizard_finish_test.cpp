@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "C:\\Demo\\fertig.exe"},
                       FinalCase{"Missing", "<WINDOWS_DIR>fehlt.exe", false, "C:\\WINNT\\fehlt.exe", ""},
                       FinalCase{"TokenAlone", "<WINDOWS_DIR>", false, "", ""}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(Finish, RebootProgramIsEnteredForTheNextLogon) {
     Description d = StandardDescription();
@@ -265,7 +265,7 @@ TEST_P(Restart, IsAskedAndRequestedAfterTheRest) {
 INSTANTIATE_TEST_SUITE_P(Finish, Restart,
                          ::testing::Values(RestartCase{"Yes", "1", "Yes", true}, RestartCase{"No", "1", "No", false},
                                            RestartCase{"NotOffered", "0", "", false}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(Finish, FailedSaveOfTheUninstallListIsLoggedAndTheRunGoesOn) {
     SKIP_ON_WINE("a full disk");

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Wizard, LicencePage,
                                            LicenceCase{"NoFile", false, "1", false},
                                            LicenceCase{"OptionOff", true, "0", false},
                                            LicenceCase{"OptionNotExactlyOne", true, "yes", false}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(Wizard, NoToTheCancelQuestionStartsAgainAtTheLicencePage) {
     Description d = StandardDescription();

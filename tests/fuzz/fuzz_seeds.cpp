@@ -49,6 +49,7 @@ std::string profileSeed(const std::string& section, const std::string& key, cons
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-function-size)
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::cerr << "usage: fuzz_seeds CORPUS_DIR SETUP.ALL\n";

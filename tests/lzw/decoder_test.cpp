@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"StreamEndsBeforeTheEndCode", streamOf({A, B}, 0), 3, Corrupt, ""},
         StreamCase{"NoStreamAtAll", "", 0, Corrupt, ""},
         StreamCase{"EndCodeWithMissingBits", streamOf({257}, 0).substr(0, 1), 0, Corrupt, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Literal i of a long sequence of literals.
 int literal(int i) {
@@ -119,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, WidthChanges,
                                            WidthCase{767, false}, WidthCase{1790, false}, WidthCase{1791, false},
                                            WidthCase{3839, false}, WidthCase{5000, false}, WidthCase{800, true},
                                            WidthCase{3839, true}, WidthCase{5000, true}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.literals) + (info.param.clearAfter ? "ThenClear" : "");
+                         [](const auto& test) {
+                             return std::to_string(test.param.literals) + (test.param.clearAfter ? "ThenClear" : "");
                          });
 
 TEST(FullDictionary, LastEntryIs4095AndLaterCodesAddNothing) {
@@ -189,7 +189,7 @@ TEST_P(Progress, ReportsEachHundredthOnceAndNeverTheCompletingByte) {
 INSTANTIATE_TEST_SUITE_P(Sizes, Progress,
                          ::testing::Values(ProgressCase{1, 0}, ProgressCase{5, 4}, ProgressCase{100, 49},
                                            ProgressCase{250, 83}, ProgressCase{1000000, 99}),
-                         [](const auto& info) { return std::to_string(info.param.size); });
+                         [](const auto& test) { return std::to_string(test.param.size); });
 
 TEST(Progress, SizeIsUnsignedSoTheStepIsNeverZero) {
     // As a signed number this size is -100, which would make the step zero.

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FileRoundTrip{"Random", randomBytes(300000), win::ATTR_HIDDEN | win::ATTR_SYSTEM, {LzwFullDictionary::ClearWhenWorse, 2}},
                       FileRoundTrip{"RandomWithoutPadding", randomBytes(70000), win::ATTR_ARCHIVE, {LzwFullDictionary::Clear, 0}},
                       FileRoundTrip{"Run", std::string(1 << 20, 'z'), win::ATTR_ARCHIVE, {LzwFullDictionary::Continue, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Expand, EmptyMemberReportsZeroAndHundred) {
     std::vector<int> seen;
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CorruptCase{"EndCodeBeforeTheSize", LzwPackStream("short"), 6},
                       CorruptCase{"StreamEndsInsideACode", LzwPackStream(randomBytes(5000)).substr(0, 3000), 5000},
                       CorruptCase{"NoStreamAfterTheHeader", "", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Expand, ShortHeaderFileHasNoStream) {
     const std::string path = putMember(std::string("OWN_LZW\0", 8));

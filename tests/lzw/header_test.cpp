@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HeaderCase{"SevenBytesReadAsIfZeroFollowed", "OWN_LZW", true},
                       HeaderCase{"NameFillsTheWholeField", withName(std::string(260, 'N')), false},
                       HeaderCase{"LongestName", withName(std::string(259, 'N')), true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The archive tool reports such a member instead of passing over it.
 TEST(HeaderValidity, NameWithoutZeroIsTheWholeField) {

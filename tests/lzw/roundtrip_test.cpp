@@ -107,9 +107,9 @@ std::vector<RoundTrip> allRoundTrips() {
     return all;
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, PackerRoundTrip, ::testing::ValuesIn(allRoundTrips()), [](const auto& info) {
-    return std::string(inputs()[info.param.input].name) + whenFullName(info.param.whenFull) +
-           "Pad" + std::to_string(info.param.padBytes);
+INSTANTIATE_TEST_SUITE_P(Inputs, PackerRoundTrip, ::testing::ValuesIn(allRoundTrips()), [](const auto& test) {
+    return std::string(inputs()[test.param.input].name) + whenFullName(test.param.whenFull) +
+           "Pad" + std::to_string(test.param.padBytes);
 });
 
 TEST(Packer, CompressesStructuredInput) {

@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         WinInitCase{"BlankLinesBeforeTheNextSection", "[Rename]\r\nC:\\OLD.DLL=C:\\OLD.7\r\n\r\n\r\n[boot]\r\n",
                     "[Rename]\r\nC:\\OLD.DLL=C:\\OLD.7\r\nNUL=C:\\APP\\A.DLL\r\nC:\\APP\\A.DLL=C:\\APP\\A.1\r\n"
                     "\r\n\r\n[boot]\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ReplaceOnRebootTest, TwoCallsOn9xShareOneRenameSection) {
     useWindows9x();

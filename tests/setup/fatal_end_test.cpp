@@ -55,6 +55,6 @@ INSTANTIATE_TEST_SUITE_P(
                      "beep\n[0-9]+ box style=16 caption=\"Nicht behebbarer Fehler !\" text=\"Abbruch !\".*exit 1", false},
         FatalEndCase{"BoxLog", FatalSteps::boxLog, "^[0-9]+ box style=16 caption=\"Nicht behebbarer Fehler !\"", false},
         FatalEndCase{"LogBox", FatalSteps::logBox, "^[0-9]+ box style=16 caption=\"Nicht behebbarer Fehler !\"", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -38,6 +38,7 @@ void closePipe(int fds[2]) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-function-size)
 ProgramResult runProgram(const ProgramRun& run) {
     int in[2], out[2], err[2];
     if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe failed");

@@ -266,6 +266,7 @@ TerminalRun UnpackTest::runOnTerminal(const std::vector<std::string>& args, cons
     });
 }
 
+// NOLINTNEXTLINE(readability-function-size)
 TerminalRun UnpackTest::runOnTerminal(const std::vector<std::string>& args, const OnQuestion& onQuestion) {
     int master = -1, slave = -1;
     if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");

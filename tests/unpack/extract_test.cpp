@@ -262,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnusableNameCase{"ControlBytes", "\x1B[2J\x1B]0;x\x07\r\n.txt", "?[2J?]0;x???.txt"},
                       UnusableNameCase{"NameFieldWithoutZero", std::string(260, 'N'), std::string(260, 'N')},
                       UnusableNameCase{"ExistingTargetInASubdirectory", "sub/x.txt", "sub/x.txt"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
 
 }  // namespace
 }  // namespace unpacktest

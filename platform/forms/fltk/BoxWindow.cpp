@@ -144,21 +144,22 @@ void BoxWindow::draw() {
     int textW = 0, textH = 0;
     measureTextBlock(m_text, boxFont(), textW, textH);
     drawTextBlock(m_text, m_textX, m_textY, textW, textH, taLeftJustify, tlTop, false, boxFont());
-    for (std::size_t i = 0; i < m_buttons.size(); ++i) {
+    for (std::size_t n = 0; n < m_buttons.size(); ++n) {
         ButtonLook look;
-        look.pushed = m_pushed == static_cast<int>(i);
-        look.focused = look.framed = m_focus == static_cast<int>(i);
-        drawButtonFace(m_buttonsX + static_cast<int>(i) * (kButtonWidth + kButtonGap), m_buttonsY, kButtonWidth,
-                       kButtonHeight, boxButtonLabel(m_buttons[i]), boxFont(), clBtnFace, look);
+        look.pushed = m_pushed == static_cast<int>(n);
+        look.focused = look.framed = m_focus == static_cast<int>(n);
+        drawButtonFace(m_buttonsX + static_cast<int>(n) * (kButtonWidth + kButtonGap), m_buttonsY, kButtonWidth,
+                       kButtonHeight, boxButtonLabel(m_buttons[n]), boxFont(), clBtnFace, look);
     }
 }
 
+// NOLINTNEXTLINE(readability-function-size)
 int BoxWindow::handle(int event) {
     const auto buttonAt = [this](int x, int y) {
-        for (std::size_t i = 0; i < m_buttons.size(); ++i) {
-            const int left = m_buttonsX + static_cast<int>(i) * (kButtonWidth + kButtonGap);
+        for (std::size_t n = 0; n < m_buttons.size(); ++n) {
+            const int left = m_buttonsX + static_cast<int>(n) * (kButtonWidth + kButtonGap);
             if (x >= left && x < left + kButtonWidth && y >= m_buttonsY && y < m_buttonsY + kButtonHeight)
-                return static_cast<int>(i);
+                return static_cast<int>(n);
         }
         return -1;
     };

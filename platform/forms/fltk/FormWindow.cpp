@@ -66,8 +66,8 @@ void FormWindow::sync() {
 }
 
 void FormWindow::syncChildren(TWinControl& parent, Fl_Group& group, int originX, int originY, std::set<View*>& seen) {
-    for (int i = 0; i < parent.ControlCount(); ++i) {
-        TControl& control = *parent.Controls(i);
+    for (int n = 0; n < parent.ControlCount(); ++n) {
+        TControl& control = *parent.Controls(n);
         auto found = m_views.find(&control);
         if (found == m_views.end()) {
             Fl_Group::current(nullptr);  // the toolkit would add new widgets to the group last begun

@@ -16,7 +16,7 @@ const Fl_Color kSelection = fl_rgb_color(0, 0, 128);
 
 class ListView : public Fl_Group, public View {
 public:
-    ListView(TWinControl& control, Input& input) : Fl_Group(0, 0, 1, 1), View(control), m_input(input), m_bar(0, 0, 1, 1) {
+    ListView(TWinControl& model, Input& input) : Fl_Group(0, 0, 1, 1), View(model), m_input(input), m_bar(0, 0, 1, 1) {
         end();
         resizable(nullptr);
         m_bar.type(FL_VERTICAL);

@@ -132,6 +132,7 @@ private:
         return toFlColor(run.color == rtf::kAutoColor ? m_rich.EffectiveFont().Color : run.color);
     }
 
+    // NOLINTNEXTLINE(readability-function-size)
     std::vector<Line> layout(int width) const {
         std::vector<Line> lines;
         Line line;

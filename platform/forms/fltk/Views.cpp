@@ -545,7 +545,7 @@ private:
 // Other windowed controls hold controls and show nothing of their own.
 class GroupView : public Fl_Group, public View {
 public:
-    explicit GroupView(TWinControl& control) : Fl_Group(0, 0, 1, 1), View(control) {
+    explicit GroupView(TWinControl& model) : Fl_Group(0, 0, 1, 1), View(model) {
         end();
         resizable(nullptr);
     }

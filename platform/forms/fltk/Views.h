@@ -37,7 +37,7 @@ TShiftState shiftState(int flState);
 
 class View {
 public:
-    explicit View(TControl& control) : control(control) {}
+    explicit View(TControl& model) : control(model) {}
     virtual ~View() = default;
     virtual Fl_Widget& widget() = 0;
     // The model's look and content; place and visibility are set before.

@@ -129,6 +129,7 @@ void parseMachine(Step& step, const std::string& text) {
     if (step.section.empty() || step.target.empty()) throw ScriptError(step.line, "machine wants [SECTION]KEY VALUE");
 }
 
+// NOLINTNEXTLINE(readability-function-size)
 Step parseStep(int line, const std::string& text) {
     Step step;
     step.line = line;

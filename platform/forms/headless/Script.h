@@ -52,7 +52,7 @@ struct Step {
 };
 
 struct ScriptError : std::runtime_error {
-    ScriptError(int line, const std::string& what) : std::runtime_error(what), line(line) {}
+    ScriptError(int scriptLine, const std::string& what) : std::runtime_error(what), line(scriptLine) {}
     int line;
 };
 

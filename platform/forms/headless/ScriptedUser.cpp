@@ -1,7 +1,9 @@
 #include "ScriptedUser.h"
 
 #include "Console.h"
+#if SETUP_EMULATED_MACHINE
 #include "Machine.h"
+#endif
 #include "Text1252.h"
 #include "Utf8.h"
 #include "Win.h"
@@ -102,12 +104,25 @@ void ScriptedUser::fail(int line, const std::string& what) {
 std::optional<Step> ScriptedUser::takeStep() {
     while (std::optional<Step> step = m_script.take()) {
         if (step->action != Action::Machine) return step;
-        if (!win::machine::setValue(step->section, step->target, step->text))
-            fail(step->line, "machine.ini could not be changed");
+        changeMachine(*step);
         m_transcript->write("user " + step->source);
     }
     return std::nullopt;
 }
+
+#if SETUP_EMULATED_MACHINE
+void ScriptedUser::changeMachine(const Step& step) {
+    if (!win::machine::setValue(step.section, step.target, step.text))
+        fail(step.line, "machine.ini could not be changed");
+}
+#else
+// A real machine is what it is: the system keeps its own record, and a
+// script cannot change it.
+void ScriptedUser::changeMachine(const Step& step) {
+    win::console::writeError("a script cannot change a real machine ([" + step.section + "] " + step.target + ")\n");
+    win::exitProcess(2);
+}
+#endif
 
 Step ScriptedUser::requireStep(const std::string& happening) {
     std::optional<Step> step = takeStep();
@@ -231,6 +246,7 @@ void Hands::open(TDirectoryListBox& list, const std::string& entry) {
 }
 
 // ------------------------------------------------------------- actions
+// NOLINTNEXTLINE(readability-function-size)
 void ScriptedUser::act(TForm& form, const Step& step) {
     switch (step.action) {
         case Action::Page:

@@ -72,6 +72,9 @@ private:
     [[noreturn]] void fail(int line, const std::string& what);
     // The next user step; machine steps on the way are carried out.
     std::optional<Step> takeStep();
+    // A machine step: edits machine.ini on the emulated machine, ends the run
+    // on a real one.
+    void changeMachine(const Step& step);
     Step requireStep(const std::string& happening);
     void writeBox(const BoxRequest& box, const std::string& answer);
     void answerBox(BoxRequest& box);

@@ -84,6 +84,10 @@ struct State {
 };
 // Loaded from the machine folder on first use (and after reload()).
 State& state();
+// A console tool starts in the host's working directory, as one started from
+// a shell expects, instead of the machine's current directory; its start-up
+// (console/ConsoleTool.cpp) says so before main.
+void startAsConsoleTool();
 
 // Sets the last error and returns false, for "return fail(...)".
 bool fail(uint32_t code);

@@ -21,6 +21,7 @@ namespace {
 
 std::unique_ptr<State> g_state;
 uint64_t g_loads = 0;
+bool g_consoleTool = false;  // set before main, so constant-initialised
 thread_local uint32_t g_lastError = 0;
 
 std::string defaultFolder() {
@@ -78,6 +79,14 @@ char startDrive(const Ini& ini) {
     return letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter) : 'C';
 }
 
+// As a console tool started from a shell expects it.
+std::optional<Lexical> hostWorkingDirectory() {
+    std::error_code ec;
+    const std::string cwd = fs::current_path(ec).string();
+    if (ec) return std::nullopt;
+    return lexical(toCp1252(cwd));
+}
+
 void load(State& s) {
     s.folder = chooseFolder();
     const std::string ini = s.folder + "/machine.ini";
@@ -95,11 +104,14 @@ void load(State& s) {
     s.cwd = s.driveCwd[drive - 'A'].value_or(Lexical{drive, {}, false});
     if (std::optional<Drive> c = findDrive(machine, 'C'); c && c->present) fs::create_directories(c->folder);
     createDefaultDirectories(machine);
+    if (g_consoleTool) s.cwd = hostWorkingDirectory().value_or(s.cwd);
 }
 
 }  // namespace
 
 uint64_t machineLoads() { return g_loads; }
+
+void startAsConsoleTool() { g_consoleTool = true; }
 
 State& state() {
     if (!g_state) {
@@ -248,10 +260,7 @@ bool virtualTime() { return host::state().virtualTime; }
 void setVirtualTime(bool on) { host::state().virtualTime = on; }
 
 void useHostWorkingDirectory() {
-    std::error_code ec;
-    const std::string cwd = fs::current_path(ec).string();
-    if (ec) return;
-    if (std::optional<host::Lexical> dir = host::lexical(host::toCp1252(cwd))) host::state().cwd = *dir;
+    if (std::optional<host::Lexical> dir = host::hostWorkingDirectory()) host::state().cwd = *dir;
 }
 
 }  // namespace machine

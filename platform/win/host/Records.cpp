@@ -74,7 +74,7 @@ std::optional<uint32_t> recordOf(const Records& records, const std::string& path
 std::vector<Change> apply(Records& records, const std::vector<Change>& changes) {
     std::vector<Change> before;  // each path touched, with its record before
     for (const auto& [path, bits] : changes) {
-        if (std::none_of(before.begin(), before.end(), [&](const Change& c) { return c.first == path; }))
+        if (std::none_of(before.begin(), before.end(), [&touched = path](const Change& c) { return c.first == touched; }))
             before.push_back({path, recordOf(records, path)});
         if (bits) records[path] = *bits;
         else records.erase(path);

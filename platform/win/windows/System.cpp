@@ -1,4 +1,5 @@
-// The process: its parameters, its current directory, the beep and the end.
+// The process: its parameters, its current directory, its sequence numbers,
+// the beep and the end.
 #include "Native.h"
 
 #include <mmsystem.h>
@@ -18,6 +19,13 @@ std::vector<std::string>& parameters() {
 }
 
 }  // namespace
+
+// They number the transcript and the pictures; the system keeps its own
+// record of what it was asked to do, so there is no journal.
+uint64_t nextSequenceNumber() {
+    static uint64_t last = 0;
+    return ++last;
+}
 
 std::string moduleFileName() {
     std::wstring path(MAX_PATH, L'\0');

@@ -24,6 +24,7 @@ struct Wizard {
     TEdit* dir = nullptr;
 };
 
+// NOLINTNEXTLINE(readability-function-size)
 Wizard buildWizard() {
     Wizard w;
     w.licence = new FramePage(Application, "frmLicence", true);

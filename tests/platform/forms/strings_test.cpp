@@ -124,7 +124,7 @@ TEST(TStringList, UnsortedKeepsOrderAndDuplicates) {
 }
 
 struct Counted : TObject {
-    explicit Counted(int& deaths) : deaths(deaths) {}
+    explicit Counted(int& counter) : deaths(counter) {}
     ~Counted() override { ++deaths; }
     int& deaths;
 };

@@ -125,7 +125,7 @@ TEST_P(WinKeptFilesAnywhere, AChangeFromOutsideIsSeenAtOnceEvenOfTheSameSize) {
 
 INSTANTIATE_TEST_SUITE_P(Places, WinKeptFilesAnywhere,
                          ::testing::Values(Place{"NanosecondTimes", false}, Place{"WholeSecondTimes", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // While it lives, the process can open no more files: reading what is kept
 // still works, writing a file fails.  The lowest free descriptor is what an

@@ -31,9 +31,9 @@ protected:
 
     // Opens the service with all access, as an administrator does.
     win::ScHandle open(const std::string& name, uint32_t access = win::SERVICE_ALL_ACCESS) {
-        manager = win::openServiceManager("", win::SC_MANAGER_ALL_ACCESS);
-        EXPECT_NE(manager, win::ScHandle::None);
-        return win::openService(manager, name, access);
+        adminManager = win::openServiceManager("", win::SC_MANAGER_ALL_ACCESS);
+        EXPECT_NE(adminManager, win::ScHandle::None);
+        return win::openService(adminManager, name, access);
     }
 
     std::optional<uint32_t> state(win::ScHandle service) {
@@ -42,7 +42,7 @@ protected:
         return s;
     }
 
-    win::ScHandle manager = win::ScHandle::None;
+    win::ScHandle adminManager = win::ScHandle::None;
 };
 
 TEST_F(Services, NamesMatchIgnoringCaseButBlanksCount) {
@@ -186,7 +186,7 @@ TEST_F(Services, DeleteRemovesOnlyTheDatabaseEntry) {
     EXPECT_TRUE(win::regKeyExists(win::RegRoot::LocalMachine, "SYSTEM\\CurrentControlSet\\Services\\Lumbast"));
     // The handle outlives the entry; the service is gone.
     EXPECT_EQ(state(service), std::nullopt);
-    EXPECT_EQ(win::openService(manager, "Lumbast", win::SERVICE_QUERY_STATUS), win::ScHandle::None);
+    EXPECT_EQ(win::openService(adminManager, "Lumbast", win::SERVICE_QUERY_STATUS), win::ScHandle::None);
     EXPECT_EQ(serviceJournal(), (std::vector<std::string>{"service delete name=\"Lumbast\" tick=0 deleted"}));
 }
 
@@ -210,7 +210,7 @@ TEST_F(Services, ClosedHandlesAreGone) {
     const win::ScHandle service = open("Lumbast");
     EXPECT_EQ(win::machine::openServiceHandles(), 2);
     EXPECT_TRUE(win::closeServiceHandle(service));
-    EXPECT_TRUE(win::closeServiceHandle(manager));
+    EXPECT_TRUE(win::closeServiceHandle(adminManager));
     EXPECT_EQ(win::machine::openServiceHandles(), 0);
     EXPECT_FALSE(win::closeServiceHandle(service));
     EXPECT_EQ(win::lastError(), win::ERR_INVALID_HANDLE);
