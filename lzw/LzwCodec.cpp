@@ -17,8 +17,8 @@ constexpr std::size_t kNameOffset = 20;
 constexpr std::size_t kReservedOffset = 280;
 
 uint32_t readLe32(const LzwHeaderBytes& record, std::size_t offset) {
-    return uint32_t(record[offset]) | uint32_t(record[offset + 1]) << 8 |
-           uint32_t(record[offset + 2]) << 16 | uint32_t(record[offset + 3]) << 24;
+    return uint32_t(record[offset]) | uint32_t(record[offset + 1]) << 8 | uint32_t(record[offset + 2]) << 16 |
+           uint32_t(record[offset + 3]) << 24;
 }
 
 void writeLe32(LzwHeaderBytes& record, std::size_t offset, uint32_t value) {
@@ -148,7 +148,8 @@ private:
     public:
         // Throws bad_alloc when there is no room.
         Buffer(std::size_t size, bool large)
-            : m_size(size), m_large(large ? static_cast<uint8_t*>(win::allocateLarge(size)) : nullptr),
+            : m_size(size),
+              m_large(large ? static_cast<uint8_t*>(win::allocateLarge(size)) : nullptr),
               m_small(m_large ? nullptr : std::make_unique_for_overwrite<uint8_t[]>(size)) {}
         ~Buffer() { win::freeLarge(m_large, m_size); }
         Buffer(const Buffer&) = delete;
@@ -300,7 +301,7 @@ LzwDecodeResult decodeStream(CodeReader reader, LzwDecoderTables& tables, Window
                     // it is not counted.
                     if (written(target) < size) progress.count(size - 1);
                     return window.flush(data + (size - window.base())) ? LzwDecodeResult::Complete
-                                                                        : LzwDecodeResult::WriteFailed;
+                                                                       : LzwDecodeResult::WriteFailed;
                 }
                 progress.count(written(cursor));
                 if (window.full(cursor)) {
@@ -336,9 +337,9 @@ LzwHeaderKind LzwClassifyHeader(const uint8_t* bytes, std::size_t count, LzwMemb
     header = {};
     const auto nameBegin = record.begin() + kNameOffset;
     const auto nameEnd = std::find(nameBegin, nameBegin + kLzwNameFieldSize, 0);
-    const bool signatureMatches = std::equal(std::begin(kLzwSignature), std::end(kLzwSignature),
-                                             record.begin() + kSignOffset,
-                                             [](char a, uint8_t b) { return uint8_t(a) == b; });
+    const bool signatureMatches =
+        std::equal(std::begin(kLzwSignature), std::end(kLzwSignature), record.begin() + kSignOffset,
+                   [](char a, uint8_t b) { return uint8_t(a) == b; });
     if (!signatureMatches) return LzwHeaderKind::NoMember;
     std::copy_n(record.begin() + kSignOffset, header.m_sSign.size(), header.m_sSign.begin());
     header.m_nSize = readLe32(record, kSizeOffset);
@@ -396,8 +397,7 @@ uint8_t* LzwDecodeString(LzwDecoderTables& tables, uint8_t* position, uint32_t c
     return position;
 }
 
-LzwDecodeResult LzwDecode(LzwByteSource& source, LzwByteSink& sink, uint32_t size,
-                          const ProgressCallback& progress) {
+LzwDecodeResult LzwDecode(LzwByteSource& source, LzwByteSink& sink, uint32_t size, const ProgressCallback& progress) {
     try {
         // Neither is cleared: no entry is read before it is set, and no byte
         // of the chunk before it is read.
@@ -443,6 +443,4 @@ void LzwCodeWriter::flushBits(int zeroBytes) {
     for (int i = 0; i < zeroBytes; ++i) m_output.put(0);
 }
 
-bool LzwCodeWriter::finish() {
-    return m_output.flush();
-}
+bool LzwCodeWriter::finish() { return m_output.flush(); }

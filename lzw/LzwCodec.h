@@ -23,7 +23,7 @@ struct LzwMemberHeader {
     uint32_t m_nSize = 0;
     uint32_t m_nDateTime = 0;  // MS-DOS format, local time: date high, time low
     uint32_t m_nAttributes = 0;
-    std::string m_sFileName;   // the field up to its zero byte
+    std::string m_sFileName;  // the field up to its zero byte
     uint32_t m_nReserved = 0;
 
     bool operator==(const LzwMemberHeader&) const = default;
@@ -123,8 +123,8 @@ struct LzwDecoderTables {
 uint8_t* LzwDecodeString(LzwDecoderTables& tables, uint8_t* position, uint32_t code);
 
 enum class LzwDecodeResult {
-    Complete,       // `size` bytes written
-    Corrupt,        // undefined code, missing bits or end code before `size` bytes
+    Complete,  // `size` bytes written
+    Corrupt,   // undefined code, missing bits or end code before `size` bytes
     WriteFailed,
     StackOverflow,  // a string longer than the decode stack
     NoMemory,
@@ -133,12 +133,11 @@ enum class LzwDecodeResult {
 // Decodes a code stream (the member after its header) into at most `size`
 // bytes.  `progress`, when set, receives 1..99 at each hundredth of `size`;
 // 0 and 100 are the caller's.
-LzwDecodeResult LzwDecode(LzwByteSource& source, LzwByteSink& sink, uint32_t size,
-                          const ProgressCallback& progress);
+LzwDecodeResult LzwDecode(LzwByteSource& source, LzwByteSink& sink, uint32_t size, const ProgressCallback& progress);
 
 // ---------------------------------------------------- the packer's routines
 struct LzwEncoderTable {
-    int32_t codeValue[kLzwTableSize];   // -1: free slot
+    int32_t codeValue[kLzwTableSize];  // -1: free slot
     uint32_t prefixCode[kLzwTableSize];
     uint8_t appendChar[kLzwTableSize];
 };

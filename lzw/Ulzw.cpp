@@ -11,9 +11,7 @@ namespace {
 
 const char kStackOverflowText[] = "Fehler beim Entpacken, Abbruch !";
 
-void writeToStandardError(const std::string& text) {
-    win::console::writeError(text + "\n");
-}
+void writeToStandardError(const std::string& text) { win::console::writeError(text + "\n"); }
 
 LzwStackOverflowHandler stackOverflowHandler = writeToStandardError;
 
@@ -37,9 +35,7 @@ private:
 class FileSink : public LzwByteSink {
 public:
     explicit FileSink(win::File& file) : m_file(file) {}
-    bool write(const uint8_t* bytes, std::size_t count) override {
-        return m_file.write(bytes, count) == count;
-    }
+    bool write(const uint8_t* bytes, std::size_t count) override { return m_file.write(bytes, count) == count; }
 
 private:
     win::File& m_file;

@@ -23,8 +23,7 @@ bool LzwHeaderFromFile(const std::string& path, LzwMemberHeader& header);
 // time and attributes.  `progress`, when set, receives 0, then at most 99 at
 // each hundredth, then 100.  False when the member is invalid or corrupt or
 // the target cannot be written; no target is left behind then.
-bool LzwExpandFile(const std::string& target, const std::string& member,
-                   const ProgressCallback& progress = {});
+bool LzwExpandFile(const std::string& target, const std::string& member, const ProgressCallback& progress = {});
 
 // Whether a stored name can stand as a plain file name in a directory:
 // callers check it before they turn a member's name into a path.  A name

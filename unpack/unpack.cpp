@@ -114,8 +114,7 @@ bool ExpandMember(const std::string& dest, const std::string& target, const std:
     return false;
 }
 
-Outcome UnpackMember(const ArchiveEntry& entry, const std::string& archiveDir, const std::string& dest,
-                     bool override) {
+Outcome UnpackMember(const ArchiveEntry& entry, const std::string& archiveDir, const std::string& dest, bool override) {
     const std::string& name = entry.m_Header.m_sFileName;
     const std::string target = dest + name;
     const std::string archive = archiveDir + entry.m_sName;
@@ -200,8 +199,9 @@ int main(int argc, char** argv) {
     Print("\n");
     if (arguments.size() < 2) {
         Print("UNPACK %s\n", kVersion);
-        Print("Aufruf: UNPACK [-L(IST)] [-U(NPACK)] [-D(ESTINATIONDIR)] [-O(VERRIDE)]\n"
-              "        (Dateiname oder Maske)\n");
+        Print(
+            "Aufruf: UNPACK [-L(IST)] [-U(NPACK)] [-D(ESTINATIONDIR)] [-O(VERRIDE)]\n"
+            "        (Dateiname oder Maske)\n");
         win::messageBeep();
         return 1;
     }

@@ -80,9 +80,7 @@ void TStrings::SetText(const std::string& text) {
 
 namespace {
 
-bool isSeparatorBlank(char c) {
-    return c >= 1 && c <= 32;
-}
+bool isSeparatorBlank(char c) { return c >= 1 && c <= 32; }
 
 std::size_t skipBlanks(const std::string& s, std::size_t i) {
     while (i < s.size() && isSeparatorBlank(s[i])) ++i;
@@ -205,9 +203,8 @@ int TStringList::IndexOf(const std::string& s) const {
 
 void TStringList::SetSorted(bool sorted) {
     if (sorted && !m_sorted)
-        std::stable_sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
-            return AnsiCompareText(a.text, b.text) < 0;
-        });
+        std::stable_sort(m_entries.begin(), m_entries.end(),
+                         [](const Entry& a, const Entry& b) { return AnsiCompareText(a.text, b.text) < 0; });
     m_sorted = sorted;
 }
 

@@ -9,9 +9,7 @@
 
 namespace {
 
-char upperDrive(char drive) {
-    return static_cast<char>(win::text::upper(static_cast<unsigned char>(drive)));
-}
+char upperDrive(char drive) { return static_cast<char>(win::text::upper(static_cast<unsigned char>(drive))); }
 
 std::string joinPath(const std::string& directory, const std::string& name) {
     if (!directory.empty() && directory.back() == '\\') return directory + name;
@@ -73,9 +71,7 @@ TForm* TControl::ParentForm() {
     return nullptr;
 }
 
-const TFont& TControl::EffectiveFont() const {
-    return ParentFont && m_parent ? m_parent->EffectiveFont() : Font;
-}
+const TFont& TControl::EffectiveFont() const { return ParentFont && m_parent ? m_parent->EffectiveFont() : Font; }
 
 bool TControl::CanTakeInput() const { return InputRefusal().empty(); }
 
@@ -271,8 +267,7 @@ std::string TDriveComboBox::DriveText(char drive) {
     const std::string root = {drive, ':', '\\'};
     std::string text = {static_cast<char>(std::tolower(static_cast<unsigned char>(drive))), ':'};
     const uint32_t type = win::driveType(root);
-    if (type != win::DRIVE_TYPE_FIXED && type != win::DRIVE_TYPE_RAMDISK && type != win::DRIVE_TYPE_CDROM)
-        return text;
+    if (type != win::DRIVE_TYPE_FIXED && type != win::DRIVE_TYPE_RAMDISK && type != win::DRIVE_TYPE_CDROM) return text;
     // Reading the list must not raise the system's "no disk" box.
     const uint32_t previousMode = win::setErrorMode(win::SEM_FAILCRITICALERRORS);
     win::DiskFree free;
@@ -296,7 +291,8 @@ void TDirectoryListBox::SetDirectory(const std::string& directory) {
 
 int TDirectoryListBox::OpenedEntries() const {
     if (m_directory.size() < 3) return 0;
-    return 1 + static_cast<int>(m_directory.size() > 3) + static_cast<int>(std::count(m_directory.begin() + 3, m_directory.end(), '\\'));
+    return 1 + static_cast<int>(m_directory.size() > 3) +
+           static_cast<int>(std::count(m_directory.begin() + 3, m_directory.end(), '\\'));
 }
 
 void TDirectoryListBox::SetItemIndex(int index) {
@@ -352,7 +348,8 @@ bool TDirectoryListBox::DefaultKey(uint16_t key, TShiftState) {
         }
         case VK_RETURN: {
             const std::vector<std::string> entries = Entries();
-            OpenEntry(m_itemIndex >= 0 && m_itemIndex < static_cast<int>(entries.size()) ? entries[m_itemIndex] : m_directory);
+            OpenEntry(m_itemIndex >= 0 && m_itemIndex < static_cast<int>(entries.size()) ? entries[m_itemIndex]
+                                                                                         : m_directory);
             return true;
         }
         default: return false;

@@ -102,9 +102,15 @@ enum TBevelCut { bvNone, bvLowered, bvRaised };
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 // ------------------------------------------------------------ exceptions
-class EInvalidOperation : public Exception { public: using Exception::Exception; };
+class EInvalidOperation : public Exception {
+public:
+    using Exception::Exception;
+};
 // A directory list moved to a directory that cannot be entered.
-class EInOutError : public Exception { public: using Exception::Exception; };
+class EInOutError : public Exception {
+public:
+    using Exception::Exception;
+};
 
 // ------------------------------------------------------------ components
 // Owns the components created with it as owner and deletes them, newest
@@ -256,7 +262,6 @@ public:
     // What the user reads: the plain text of RTF, or the text itself.
     std::string PlainText() const;
 };
-
 
 class TCheckListBox : public TWinControl {
     class ItemList;

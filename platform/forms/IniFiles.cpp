@@ -62,6 +62,5 @@ void TIniFile::AddValues(const std::string& section, const std::vector<std::stri
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-    if (!m_file.writeString(section, key, value))
-        throw EIniFileException("Unable to write to " + m_sFileName);
+    if (!m_file.writeString(section, key, value)) throw EIniFileException("Unable to write to " + m_sFileName);
 }

@@ -20,8 +20,7 @@ public:
     const std::string& FileName() const { return m_sFileName; }
 
     // Missing file, section or key: the default; a key present but empty: "".
-    std::string ReadString(const std::string& section, const std::string& key,
-                           const std::string& defaultValue) const;
+    std::string ReadString(const std::string& section, const std::string& key, const std::string& defaultValue) const;
     // Decimal or hexadecimal ("0x"); the default when it is no number.
     int ReadInteger(const std::string& section, const std::string& key, int defaultValue) const;
     // The key names of the section in file order (duplicates kept), as far

@@ -43,32 +43,28 @@ void TRegistry::CloseKey() {
 std::string TRegistry::ReadString(const std::string& name) const {
     if (!m_open) return "";
     switch (win::regValueType(m_rootKey, m_currentPath, name)) {
-        case win::RegType::None:
-            return "";
+        case win::RegType::None: return "";
         case win::RegType::String: {
             std::string value;
             if (!win::regReadString(m_rootKey, m_currentPath, name, value))
                 throw ERegistryException("Failed to get data for '" + name + "'");
             return value;
         }
-        default:
-            throw ERegistryException("Invalid data type for '" + name + "'");
+        default: throw ERegistryException("Invalid data type for '" + name + "'");
     }
 }
 
 int TRegistry::ReadInteger(const std::string& name) const {
     if (!m_open) throw ERegistryException("Failed to get data for '" + name + "'");
     switch (win::regValueType(m_rootKey, m_currentPath, name)) {
-        case win::RegType::None:
-            throw ERegistryException("Failed to get data for '" + name + "'");
+        case win::RegType::None: throw ERegistryException("Failed to get data for '" + name + "'");
         case win::RegType::Dword: {
             uint32_t value = 0;
             if (!win::regReadDword(m_rootKey, m_currentPath, name, value))
                 throw ERegistryException("Failed to get data for '" + name + "'");
             return static_cast<int>(value);
         }
-        default:
-            throw ERegistryException("Invalid data type for '" + name + "'");
+        default: throw ERegistryException("Invalid data type for '" + name + "'");
     }
 }
 
@@ -96,10 +92,6 @@ bool TRegistry::ValueExists(const std::string& name) const {
     return m_open && win::regValueType(m_rootKey, m_currentPath, name) != win::RegType::None;
 }
 
-bool TRegistry::DeleteKey(const std::string& key) {
-    return win::regDeleteKey(m_rootKey, ResolveKey(key)) == 0;
-}
+bool TRegistry::DeleteKey(const std::string& key) { return win::regDeleteKey(m_rootKey, ResolveKey(key)) == 0; }
 
-bool TRegistry::KeyExists(const std::string& key) const {
-    return win::regKeyExists(m_rootKey, ResolveKey(key));
-}
+bool TRegistry::KeyExists(const std::string& key) const { return win::regKeyExists(m_rootKey, ResolveKey(key)); }

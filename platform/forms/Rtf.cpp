@@ -29,9 +29,9 @@ struct Group {
 
 // Groups whose text is no part of the document.
 constexpr std::array<std::string_view, 22> kSkippedDestinations = {
-    "fonttbl",  "filetbl", "stylesheet", "info",     "pict",    "object",  "header",  "headerl",
-    "headerr",  "headerf", "footer",     "footerl",  "footerr", "footerf", "footnote", "fldinst",
-    "listtable", "listoverridetable", "revtbl", "rsidtbl", "xe", "tc"};
+    "fonttbl",   "filetbl",           "stylesheet", "info",    "pict",    "object",  "header",   "headerl",
+    "headerr",   "headerf",           "footer",     "footerl", "footerr", "footerf", "footnote", "fldinst",
+    "listtable", "listoverridetable", "revtbl",     "rsidtbl", "xe",      "tc"};
 
 struct Symbol {
     std::string_view word;
@@ -155,14 +155,16 @@ private:
             colorComponent(name, parameter);
         else if (name == "colortbl")
             m_group.destination = Destination::ColorTable;
-        else if (std::find(kSkippedDestinations.begin(), kSkippedDestinations.end(), name) != kSkippedDestinations.end())
+        else if (std::find(kSkippedDestinations.begin(), kSkippedDestinations.end(), name) !=
+                 kSkippedDestinations.end())
             m_group.destination = Destination::Skip;
         else
             symbol(name);
     }
 
     void symbol(std::string_view name) {
-        const auto found = std::find_if(kSymbols.begin(), kSymbols.end(), [&](const Symbol& s) { return s.word == name; });
+        const auto found =
+            std::find_if(kSymbols.begin(), kSymbols.end(), [&](const Symbol& s) { return s.word == name; });
         if (found != kSymbols.end()) character(found->byte);
     }
 

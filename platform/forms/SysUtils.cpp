@@ -58,9 +58,7 @@ int StrToInt(const std::string& s) {
     throw EConvertError("'" + s + "' is not a valid integer value");
 }
 
-int StrToIntDef(const std::string& s, int defaultValue) {
-    return parseInteger(s).value_or(defaultValue);
-}
+int StrToIntDef(const std::string& s, int defaultValue) { return parseInteger(s).value_or(defaultValue); }
 
 std::string Trim(const std::string& s) {
     auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
@@ -69,9 +67,7 @@ std::string Trim(const std::string& s) {
     return std::string(first, last.base());
 }
 
-std::string UpperCase(const std::string& s) {
-    return win::text::upper(s);
-}
+std::string UpperCase(const std::string& s) { return win::text::upper(s); }
 
 // The comparison of sorted lists, after the user locale's word sort:
 // level 1 compares classes (symbols by byte < digits < letters by base
@@ -116,8 +112,8 @@ std::optional<Letter> accentedLetter(unsigned char upper) {
 }
 
 struct CollationKey {
-    std::vector<uint16_t> primary;           // class << 8 | weight
-    std::vector<uint8_t> secondary;          // accent per primary element
+    std::vector<uint16_t> primary;                               // class << 8 | weight
+    std::vector<uint8_t> secondary;                              // accent per primary element
     std::vector<std::pair<std::size_t, unsigned char>> ignored;  // position, character
 
     auto operator<=>(const CollationKey& other) const {
@@ -163,9 +159,7 @@ int AnsiCompareText(const std::string& a, const std::string& b) {
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
-bool SameText(const std::string& a, const std::string& b) {
-    return AnsiCompareText(a, b) == 0;
-}
+bool SameText(const std::string& a, const std::string& b) { return AnsiCompareText(a, b) == 0; }
 
 std::string Copy(const std::string& s, int index, int count) {
     const int start = std::max(index, 1) - 1;
@@ -205,13 +199,9 @@ std::string excludeTrailingDelimiter(const std::string& directory) {
 
 }  // namespace
 
-std::string ExtractFilePath(const std::string& fileName) {
-    return fileName.substr(0, directoryPartLength(fileName));
-}
+std::string ExtractFilePath(const std::string& fileName) { return fileName.substr(0, directoryPartLength(fileName)); }
 
-std::string ExtractFileName(const std::string& fileName) {
-    return fileName.substr(directoryPartLength(fileName));
-}
+std::string ExtractFileName(const std::string& fileName) { return fileName.substr(directoryPartLength(fileName)); }
 
 std::string ExtractFileExt(const std::string& fileName) {
     const std::size_t dot = extensionStart(fileName);
@@ -222,18 +212,12 @@ std::string ChangeFileExt(const std::string& fileName, const std::string& extens
     return fileName.substr(0, extensionStart(fileName)) + extension;
 }
 
-std::string ExpandFileName(const std::string& fileName) {
-    return win::fullPathName(fileName).value_or(fileName);
-}
+std::string ExpandFileName(const std::string& fileName) { return win::fullPathName(fileName).value_or(fileName); }
 
 // ------------------------------------------------------- files, directories
-bool FileExists(const std::string& fileName) {
-    return win::fileExists(fileName);
-}
+bool FileExists(const std::string& fileName) { return win::fileExists(fileName); }
 
-bool DirectoryExists(const std::string& directory) {
-    return win::directoryExists(directory);
-}
+bool DirectoryExists(const std::string& directory) { return win::directoryExists(directory); }
 
 bool ForceDirectories(const std::string& directory) {
     if (directory.empty()) return false;
@@ -246,21 +230,13 @@ bool ForceDirectories(const std::string& directory) {
     return CreateDir(dir);
 }
 
-bool CreateDir(const std::string& directory) {
-    return win::createDirectory(directory);
-}
+bool CreateDir(const std::string& directory) { return win::createDirectory(directory); }
 
-bool RemoveDir(const std::string& directory) {
-    return win::removeDirectory(directory);
-}
+bool RemoveDir(const std::string& directory) { return win::removeDirectory(directory); }
 
-bool DeleteFile(const std::string& fileName) {
-    return win::deleteFile(fileName);
-}
+bool DeleteFile(const std::string& fileName) { return win::deleteFile(fileName); }
 
-bool RenameFile(const std::string& oldName, const std::string& newName) {
-    return win::moveFile(oldName, newName);
-}
+bool RenameFile(const std::string& oldName, const std::string& newName) { return win::moveFile(oldName, newName); }
 
 int FileSetAttr(const std::string& fileName, int attributes) {
     if (win::setFileAttributes(fileName, static_cast<uint32_t>(attributes))) return 0;
@@ -305,22 +281,16 @@ int FindFirst(const std::string& path, int attr, TSearchRec& f) {
     return findMatching(f);
 }
 
-int FindNext(TSearchRec& f) {
-    return findMatching(f);
-}
+int FindNext(TSearchRec& f) { return findMatching(f); }
 
 void FindClose(TSearchRec& f) {
     f.Found.clear();
     f.Next = 0;
 }
 
-std::string GetCurrentDir() {
-    return win::currentDirectory();
-}
+std::string GetCurrentDir() { return win::currentDirectory(); }
 
-bool SetCurrentDir(const std::string& directory) {
-    return win::setCurrentDirectory(directory);
-}
+bool SetCurrentDir(const std::string& directory) { return win::setCurrentDirectory(directory); }
 
 // ---------------------------------------------------------------- date, time
 namespace {
@@ -411,8 +381,10 @@ std::string FormatDateTime(const std::string& format, TDateTime value) {
             case '/': out += std::string(run, '.'); break;  // the German date separator
             default: out += format.substr(i, run); break;
         }
-        if (c == 'h') afterHour = true;
-        else if (std::isalpha(static_cast<unsigned char>(c))) afterHour = false;
+        if (c == 'h')
+            afterHour = true;
+        else if (std::isalpha(static_cast<unsigned char>(c)))
+            afterHour = false;
         i += run;
     }
     return out;

@@ -26,12 +26,30 @@ private:
 };
 
 // Each family keeps the base's constructor: the raising code gives the text.
-class EConvertError : public Exception { public: using Exception::Exception; };
-class EStringListError : public Exception { public: using Exception::Exception; };
-class EFOpenError : public Exception { public: using Exception::Exception; };      // "Cannot open file %s"
-class EFCreateError : public Exception { public: using Exception::Exception; };    // "Cannot create file %s"
-class ERegistryException : public Exception { public: using Exception::Exception; };
-class EIniFileException : public Exception { public: using Exception::Exception; };  // "Unable to write to %s"
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+class EStringListError : public Exception {
+public:
+    using Exception::Exception;
+};
+class EFOpenError : public Exception {
+public:
+    using Exception::Exception;
+};  // "Cannot open file %s"
+class EFCreateError : public Exception {
+public:
+    using Exception::Exception;
+};  // "Cannot create file %s"
+class ERegistryException : public Exception {
+public:
+    using Exception::Exception;
+};
+class EIniFileException : public Exception {
+public:
+    using Exception::Exception;
+};  // "Unable to write to %s"
 
 // ------------------------------------------------------------------- strings
 // Decimal, no separators; unsigned values print unsigned ("4294967295").

@@ -27,7 +27,7 @@ std::optional<std::string> fullPathName(const std::string& path);
 
 std::optional<std::string> windowsDirectory();  // no trailing backslash
 std::optional<std::string> systemDirectory();
-std::optional<std::string> tempPath();          // with trailing backslash
+std::optional<std::string> tempPath();  // with trailing backslash
 std::optional<std::string> specialFolder(int csidl);
 
 }  // namespace win

@@ -22,8 +22,8 @@ enum FileAttr : uint32_t {
 };
 constexpr uint32_t kInvalidAttributes = 0xFFFFFFFFu;
 
-bool fileExists(const std::string& path);       // false for a directory
-bool deleteFile(const std::string& path);       // refused: read-only, in use
+bool fileExists(const std::string& path);  // false for a directory
+bool deleteFile(const std::string& path);  // refused: read-only, in use
 // Copies content, attributes and last-write time.  Refused onto an existing
 // target with failIfExists, onto a read-only/hidden or in-use target.
 bool copyFile(const std::string& from, const std::string& to, bool failIfExists);

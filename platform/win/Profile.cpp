@@ -156,8 +156,7 @@ std::vector<std::string> keyNames(std::string_view text, std::string_view sectio
 
 std::vector<std::string> sectionNames(std::string_view text) { return Document(std::string(text)).sectionNames(); }
 
-std::string writeString(std::string_view text, std::string_view section, std::string_view key,
-                        std::string_view value) {
+std::string writeString(std::string_view text, std::string_view section, std::string_view key, std::string_view value) {
     return Document(std::string(text)).writeString(section, key, value);
 }
 

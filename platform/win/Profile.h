@@ -75,8 +75,7 @@ std::vector<std::string> sectionNames(std::string_view text);
 // The text after writing key=value: an existing key is replaced in place, a
 // new key goes after the last line of its section, a new section to the end
 // of the file.  The result has CR LF lines.
-std::string writeString(std::string_view text, std::string_view section, std::string_view key,
-                        std::string_view value);
+std::string writeString(std::string_view text, std::string_view section, std::string_view key, std::string_view value);
 // The text without the key (unchanged when it is not there).
 std::string deleteKey(std::string_view text, std::string_view section, std::string_view key);
 

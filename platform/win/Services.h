@@ -39,8 +39,7 @@ ScHandle openService(ScHandle manager, const std::string& name, uint32_t access)
 // The key name of the service with this display name (ignoring case), as
 // GetServiceKeyNameA with a buffer of bufferSize characters answers it
 // (ERR_INSUFFICIENT_BUFFER when the name and its zero do not fit).
-bool serviceKeyName(ScHandle manager, const std::string& displayName, std::size_t bufferSize,
-                    std::string& keyName);
+bool serviceKeyName(ScHandle manager, const std::string& displayName, std::size_t bufferSize, std::string& keyName);
 // The service's current state (ServiceState) now.
 bool queryServiceStatus(ScHandle service, uint32_t& currentState);
 // Sends a control.  Only SERVICE_CONTROL_STOP is known (others:

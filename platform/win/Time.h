@@ -20,7 +20,7 @@ bool fileTimeToSystemTime(FileTime t, SystemTime& st);
 bool systemTimeToFileTime(const SystemTime& st, FileTime& t);
 
 void sleep(uint32_t milliseconds);
-uint32_t tickCount();                      // milliseconds since the system started
-SystemTime localTime();                    // now
+uint32_t tickCount();    // milliseconds since the system started
+SystemTime localTime();  // now
 
 }  // namespace win

@@ -17,9 +17,9 @@ constexpr int kFailureBox = MB_OK | MB_ICONSTOP;
 constexpr const char* kFamilyPrefix = "Blt_vask";
 constexpr int kNumberedServices = 99;
 constexpr const char* kFixedNames[] = {
-    "Tarnox-Holmer", "Blt_Quisbel",     "Blt_Dorvik",    "Lumbast",        "vorp-holmer",
-    "BLT-Tarnox-Holmer", "BLT-Quisbel", "BLT-Sefa-Trulmer", "BLT-Gorpinde", "BLT-Wendrel",
-    "BLT-VORP-Holmer", "BLT-KAZ-Holmer", "QDB-Holmer",  "BLT-QDB-Holmer",
+    "Tarnox-Holmer",     "Blt_Quisbel",    "Blt_Dorvik",       "Lumbast",        "vorp-holmer",
+    "BLT-Tarnox-Holmer", "BLT-Quisbel",    "BLT-Sefa-Trulmer", "BLT-Gorpinde",   "BLT-Wendrel",
+    "BLT-VORP-Holmer",   "BLT-KAZ-Holmer", "QDB-Holmer",       "BLT-QDB-Holmer",
 };
 
 constexpr const char* kServicesKey = "SYSTEM\\CurrentControlSet\\Services\\";
@@ -79,9 +79,9 @@ bool RequestStop(win::ScHandle service) {
 }
 
 [[noreturn]] void FailService(const std::string& name) {
-    Application->MessageBox("Setup kann den Dienst\n\n" + name +
-                                "\n\nnicht beenden und kann deshalb nicht weiter ausgeführt werden.\n\n",
-                            kCaption, kFailureBox);
+    Application->MessageBox(
+        "Setup kann den Dienst\n\n" + name + "\n\nnicht beenden und kann deshalb nicht weiter ausgeführt werden.\n\n",
+        kCaption, kFailureBox);
     EndSetup();
 }
 
@@ -144,10 +144,8 @@ bool CServiceMgr::Control(int op) {
             // may belong to another service.
             win::regDeleteKey(win::RegRoot::LocalMachine, kServicesKey + keyName);
             return true;
-        case opStop:
-            return RequestStop(service.get());
-        default:
-            return false;
+        case opStop: return RequestStop(service.get());
+        default: return false;
     }
 }
 

@@ -15,5 +15,4 @@ enum class FatalSteps { beepBoxLog, boxLog, logBox };
 // The stop box with the text, the lines for the install log (none when there
 // is no log yet), and the end of the process with exit code 1.
 [[noreturn]] void FatalEnd(const std::string& text, const std::string& logFile = {},
-                           std::initializer_list<std::string> logLines = {},
-                           FatalSteps steps = FatalSteps::beepBoxLog);
+                           std::initializer_list<std::string> logLines = {}, FatalSteps steps = FatalSteps::beepBoxLog);

@@ -76,8 +76,7 @@ private:
         SplMemberHeader header;
         // A name that is no plain file name would lead out of the destination
         // directory.
-        if (!SplParseHeader(bytes, header) || !m_files.isPlainFileName(header.m_sFileName))
-            return kSplHeaderCorrupt;
+        if (!SplParseHeader(bytes, header) || !m_files.isPlainFileName(header.m_sFileName)) return kSplHeaderCorrupt;
         const std::string path = m_destinationDir + "\\" + header.m_sFileName;
         std::unique_ptr<SplOutput> output;
         if (path.size() <= kSplMaxPath) output = m_files.createOutput(path);

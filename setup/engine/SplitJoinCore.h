@@ -25,7 +25,7 @@ struct SplMemberHeader {
     uint32_t m_nAttributes = 0;  // Windows file attributes
     uint16_t m_nTime = 0;        // MS-DOS format, local time
     uint16_t m_nDate = 0;
-    std::string m_sFileName;     // the field up to its zero byte
+    std::string m_sFileName;  // the field up to its zero byte
 
     bool operator==(const SplMemberHeader&) const = default;
 };

@@ -25,8 +25,7 @@ static_assert(kMarkerLength == 8 && kVersionLength == 10);
 constexpr int BuildMonth(const char* date) {
     constexpr const char* names = "JanFebMarAprMayJunJulAugSepOctNovDec";
     for (int m = 0; m < 12; ++m)
-        if (names[3 * m] == date[0] && names[3 * m + 1] == date[1] && names[3 * m + 2] == date[2])
-            return m + 1;
+        if (names[3 * m] == date[0] && names[3 * m + 1] == date[1] && names[3 * m + 2] == date[2]) return m + 1;
     return 0;
 }
 
@@ -264,10 +263,8 @@ bool IsUsableDrive(char drive) {
     switch (win::driveType(DriveRoot(drive))) {
         case win::DRIVE_TYPE_UNKNOWN:
         case win::DRIVE_TYPE_NO_ROOT_DIR:
-        case win::DRIVE_TYPE_CDROM:
-            return false;
-        default:
-            return true;
+        case win::DRIVE_TYPE_CDROM: return false;
+        default: return true;
     }
 }
 
@@ -277,10 +274,8 @@ bool IsLocalFixedDrive(char drive) {
         case win::DRIVE_TYPE_NO_ROOT_DIR:
         case win::DRIVE_TYPE_REMOVABLE:
         case win::DRIVE_TYPE_REMOTE:
-        case win::DRIVE_TYPE_CDROM:
-            return false;
-        default:
-            return true;
+        case win::DRIVE_TYPE_CDROM: return false;
+        default: return true;
     }
 }
 

@@ -67,8 +67,8 @@ bool ReplaceOnReboot(const std::string& source, const std::string& target) {
     const std::string temporary = FreeTemporaryName(target);
     if (!win::copyFile(source, temporary, true)) return ReplaceFailed();
     const bool scheduled =
-        IsWindowsNT()
-            ? win::moveFileOnReboot(temporary, target, win::MOVEFILE_REPLACE_EXISTING | win::MOVEFILE_DELAY_UNTIL_REBOOT)
-            : ScheduleInWinInit(temporary, target);
+        IsWindowsNT() ? win::moveFileOnReboot(temporary, target,
+                                              win::MOVEFILE_REPLACE_EXISTING | win::MOVEFILE_DELAY_UNTIL_REBOOT)
+                      : ScheduleInWinInit(temporary, target);
     return scheduled || ReplaceFailed();
 }

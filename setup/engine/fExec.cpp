@@ -118,7 +118,8 @@ void TfrmExecInstall::FormClose(TObject*, TCloseAction&) {
     // A record that could not be read holds the earlier runs: it is not
     // replaced by this run's lines alone.  An uninstaller without its record
     // would find nothing to remove.
-    const char* failure = !bRecordReadable ? "uninstall.dat konnte nicht gelesen werden, Uninstall-Daten nicht gespeichert !"
+    const char* failure = !bRecordReadable
+                              ? "uninstall.dat konnte nicht gelesen werden, Uninstall-Daten nicht gespeichert !"
                           : !SaveUninstallData(*pclUninstallList, dir + "\\uninstall.dat")
                               ? "uninstall.dat konnte nicht gespeichert werden !"
                               : nullptr;

@@ -138,11 +138,9 @@ bool IsInUseCandidate(const Member& member) {
 
 std::string InUseText(const std::string& target) {
     return std::string("Die Installation wurde an dieser Stelle gestoppt.\n\n") +
-           "Der Grund: Module können nicht ersetzt werden,\n" +
-           "wenn sie noch im Zugriff sind. Das kann z.B. eine\n" +
-           "DLL sein oder ein Dienst, der nicht deinstalliert ist.\n\n" + "Folgendes Modul ist betroffen:\n" +
-           target + "\n\n" + "Sie können jetzt das betroffene Modul entfernen\n" +
-           "und anschließend mit fortfahren.\n";
+           "Der Grund: Module können nicht ersetzt werden,\n" + "wenn sie noch im Zugriff sind. Das kann z.B. eine\n" +
+           "DLL sein oder ein Dienst, der nicht deinstalliert ist.\n\n" + "Folgendes Modul ist betroffen:\n" + target +
+           "\n\n" + "Sie können jetzt das betroffene Modul entfernen\n" + "und anschließend mit fortfahren.\n";
 }
 
 const char* const kAbortWarning =
@@ -205,9 +203,7 @@ public:
     }
 
 private:
-    static TStrings& MembersOf(int g) {
-        return *static_cast<TStrings*>(frmInstall->m_pclFileGroups->Objects(g));
-    }
+    static TStrings& MembersOf(int g) { return *static_cast<TStrings*>(frmInstall->m_pclFileGroups->Objects(g)); }
 
     // Whether a checked setup type includes the group.
     static bool IsSelected(int g) {
@@ -265,8 +261,8 @@ private:
         // A stored name with a directory or drive would write outside the
         // group directory: such a member counts as corrupt.
         if (!LzwIsPlainFileName(member.storedName) || !LzwExpandFile(WorkFile(), member.source, UnpackProgress))
-            FatalEnd("Fehler beim Entpacken der Datei <" + member.source + ">, Abbruch !",
-                     frmInstall->LogFile(), {"Fehler beim Entpacken der Datei, Abbruch !"});
+            FatalEnd("Fehler beim Entpacken der Datei <" + member.source + ">, Abbruch !", frmInstall->LogFile(),
+                     {"Fehler beim Entpacken der Datei, Abbruch !"});
         frmInstall->Log("Neue Datei: " + member.target);
 
         if (member.extension == ".ENV") {
@@ -313,8 +309,8 @@ private:
         if (member.flags.OverwriteRule() == owOnlyExisting) return;
         frmInstall->Log("Datei wird kopiert, Zieldatei nicht vorhanden");
         if (!CopyFileReplacing(WorkFile(), member.target))
-            FatalEnd("Fehler beim Kopieren der Datei <" + member.target + ">, Abbruch !",
-                     frmInstall->LogFile(), {"Fehler beim Kopieren der Datei, Abbruch !"});
+            FatalEnd("Fehler beim Kopieren der Datei <" + member.target + ">, Abbruch !", frmInstall->LogFile(),
+                     {"Fehler beim Kopieren der Datei, Abbruch !"});
         AddUninstallLine("#FILE#" + member.target);
         win::setFileAttributes(member.target, member.header.m_nAttributes);
         AddIfOleServer(member, *m_lists.pclOleNow);
@@ -332,8 +328,7 @@ private:
         } else {
             frmInstall->Log("Kopiervorgang verweigert, Aufgabe wird Boot-Mechanismus übergeben");
             if (!ReplaceOnReboot(WorkFile(), member.target))
-                FatalEnd("Datei <" + member.target + "> konnte nicht ersetzt werden, Abbruch !",
-                         frmInstall->LogFile(),
+                FatalEnd("Datei <" + member.target + "> konnte nicht ersetzt werden, Abbruch !", frmInstall->LogFile(),
                          {sLastErrorText, "Boot-Mechanismus verweigert Dateiersetzung, Abbruch !"});
             AddIfOleServer(member, *m_lists.pclOleReboot);
         }
@@ -345,27 +340,25 @@ private:
     static void Backup(const std::string& groupDir, const Member& member) {
         const int rule = member.flags.BackupRule();
         if (rule != 1 && rule != 2) return;
-        const std::string backupDir = ChooseBackupDir(groupDir, rule == 1 ? "INSTOLDF." : "INSTNEWF.", member.storedName);
+        const std::string backupDir =
+            ChooseBackupDir(groupDir, rule == 1 ? "INSTOLDF." : "INSTNEWF.", member.storedName);
         MakeDirectory(backupDir, true);
         if (!FileExists(backupDir + "readme.txt")) WriteBackupNote(backupDir);
         frmInstall->Log("Die Datei <" + member.target + "> wird nach <" + backupDir + "> gesichert");
         if (!CopyFileReplacing(member.target, backupDir + member.storedName))
-            FatalEnd("Datei <" + member.target + "> konnte nicht gesichert werden, Abbruch !",
-                     frmInstall->LogFile(), {"Fehler beim Sichern der Datei, Abbruch !"});
+            FatalEnd("Datei <" + member.target + "> konnte nicht gesichert werden, Abbruch !", frmInstall->LogFile(),
+                     {"Fehler beim Sichern der Datei, Abbruch !"});
         AddUninstallLine("#FILE#" + backupDir + member.storedName);
     }
 
     static bool OverwriteAllowed(const Member& member) {
         switch (member.flags.OverwriteRule()) {
-        case owNever:
-            frmInstall->Log("Datei NICHT kopiert, Zieldatei darf nicht überschrieben werden");
-            return false;
-        case owAsk:
-            return UserAllowsOverwrite(member.target);
-        case owDateRule:
-            return MemberIsNewer(member);
-        default:
-            return true;
+            case owNever:
+                frmInstall->Log("Datei NICHT kopiert, Zieldatei darf nicht überschrieben werden");
+                return false;
+            case owAsk: return UserAllowsOverwrite(member.target);
+            case owDateRule: return MemberIsNewer(member);
+            default: return true;
         }
     }
 
@@ -390,7 +383,7 @@ private:
         // Unsigned: from 2044 on the year sets the high bit.
         if (member.header.m_nDateTime > installed.m_nDateTime) return true;
         frmInstall->Log("Datei wird NICHT kopiert, Datum und Uhrzeit der Zieldatei <" + member.target +
-            "> sind neuer oder gleich der Installationsdatei !");
+                        "> sind neuer oder gleich der Installationsdatei !");
         return false;
     }
 

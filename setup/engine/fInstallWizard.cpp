@@ -107,8 +107,9 @@ bool TfrmInstall::TypeStep(int& state) {
     state += frmTypSelect->ShowModal();
     const int item = FirstCheckedItem(*frmTypSelect->clbTypSelect);
     if (item < 0) {
-        if (Application->MessageBox("Zur Installation wird die Angabe eines Setuptypen benötigt.\n\nAuswahl fortsetzen ?",
-                                    TitledCaption(" - Abbruch der Installation"), kQuestion) != IDYES) {
+        if (Application->MessageBox(
+                "Zur Installation wird die Angabe eines Setuptypen benötigt.\n\nAuswahl fortsetzen ?",
+                TitledCaption(" - Abbruch der Installation"), kQuestion) != IDYES) {
             AbortStep();
             return false;
         }
@@ -146,7 +147,8 @@ bool TfrmInstall::ProgramDirStep(int& state) {
         state += frmDirSelect->ShowModal();
         frmUserDir->edUserDir->Text = frmDirSelect->edDir->Text;
     } else {
-        const std::string found = FindDirOnFixedDrives(m_sDefaultPrgDir.substr(std::min<std::size_t>(3, m_sDefaultPrgDir.size())));
+        const std::string found =
+            FindDirOnFixedDrives(m_sDefaultPrgDir.substr(std::min<std::size_t>(3, m_sDefaultPrgDir.size())));
         if (!found.empty()) m_sDefaultPrgDir = found;
         state += frmUserDir->ShowModal();
     }

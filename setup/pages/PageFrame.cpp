@@ -61,8 +61,8 @@ void TWizardPage::CreateFrame() {
     frmInfoVersion->Transparent = true;
 }
 
-TButton* TWizardPage::AddFrameButton(const std::string& name, const std::string& caption, int left,
-                                     PageResult result, int tabOrder) {
+TButton* TWizardPage::AddFrameButton(const std::string& name, const std::string& caption, int left, PageResult result,
+                                     int tabOrder) {
     auto* button = PlaceControl<TButton>(this, name, left, 438, 85, 25);
     button->Caption = caption;
     button->SetFont(PageFont("Verdana", 11));

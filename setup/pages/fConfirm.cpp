@@ -10,8 +10,8 @@ void TfrmConfirm::CreateDesign() {
     UseF4ForCancel();
     OnShow = [this](TObject* sender) { FormShow(sender); };
 
-    lblHeading = PlaceLabel(this, "lblHeading", 183, 72, "Das Programm wird jetzt mit folgenden Optionen installiert:",
-                            PageFont("Verdana", 13));
+    lblHeading = PlaceLabel(this, "lblHeading", 183, 72,
+                            "Das Programm wird jetzt mit folgenden Optionen installiert:", PageFont("Verdana", 13));
 
     memConfirm = PlaceControl<TMemo>(this, "memConfirm", 183, 98, 464, 306);
     memConfirm->ReadOnly = true;

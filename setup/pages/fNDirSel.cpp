@@ -2,9 +2,7 @@
 
 TfrmNetDirSelect* frmNetDirSelect = nullptr;
 
-TfrmNetDirSelect::TfrmNetDirSelect(TComponent* AOwner) : TDirectoryPage(AOwner, "frmNetDirSelect") {
-    CreateDesign();
-}
+TfrmNetDirSelect::TfrmNetDirSelect(TComponent* AOwner) : TDirectoryPage(AOwner, "frmNetDirSelect") { CreateDesign(); }
 
 // The list's change handler is attached by FormShow.
 void TfrmNetDirSelect::CreateDesign() {

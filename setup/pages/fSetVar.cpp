@@ -82,8 +82,7 @@ void TfrmSetVar::WriteBackEnvironment() {
 
 void TfrmSetVar::WriteBackIniLines() {
     const int fields = std::min(sbIni->ControlCount(), m_pclIniLines->Count());
-    for (int i = 0; i < fields; ++i)
-        m_pclIniLines->SetStrings(i, Trim(static_cast<TEdit*>(sbIni->Controls(i))->Text));
+    for (int i = 0; i < fields; ++i) m_pclIniLines->SetStrings(i, Trim(static_cast<TEdit*>(sbIni->Controls(i))->Text));
 }
 
 // The focus moves through synthesised keys, so the form's own Tab handling

@@ -18,9 +18,9 @@ void TfrmTypSelect::CreateDesign() {
 
     lblHeading = PlaceLabel(this, "lblHeading", 180, 59, "Bitte wählen Sie den Umfang der Installation",
                             PageFont("Verdana", 13));
-    lblUpdateHint = PlaceLabel(this, "lblUpdateHint", 180, 76,
-                               "Bei einem Update bitte die bereits installierten Module mit angeben",
-                               PageFont("Verdana", 12, {}));
+    lblUpdateHint =
+        PlaceLabel(this, "lblUpdateHint", 180, 76,
+                   "Bei einem Update bitte die bereits installierten Module mit angeben", PageFont("Verdana", 12, {}));
 
     clbTypSelect = PlaceControl<TCheckListBox>(this, "clbTypSelect", 180, 146, 481, 127);
     clbTypSelect->SetFont(PageFont("MS Sans Serif", 11));

@@ -61,10 +61,10 @@ namespace fs = std::filesystem;
 class Words {
 public:
     Words() {
-        static const char* const kSyllables[] = {"in", "stal", "la", "ti", "on", "da", "tei", "ver", "zeich",
-                                                 "nis", "pro", "gramm", "sys", "tem", "be", "nut", "zer", "re",
-                                                 "gis", "try", "wert", "feh", "ler", "lauf", "werk", "kon", "fi",
-                                                 "gu", "ra", "ser", "vi", "ce", "mo", "dul", "text", "an"};
+        static const char* const kSyllables[] = {"in",  "stal", "la",    "ti",  "on",  "da",   "tei",  "ver",  "zeich",
+                                                 "nis", "pro",  "gramm", "sys", "tem", "be",   "nut",  "zer",  "re",
+                                                 "gis", "try",  "wert",  "feh", "ler", "lauf", "werk", "kon",  "fi",
+                                                 "gu",  "ra",   "ser",   "vi",  "ce",  "mo",   "dul",  "text", "an"};
         std::mt19937 random(7);
         for (int i = 0; i < 3000; ++i) {
             std::string word;
@@ -150,10 +150,14 @@ std::string fileContent(int number, std::size_t about) {
     while (data.size() < size) {
         const std::size_t block = std::min<std::size_t>(size - data.size(), 4096 + random() % (44 * 1024));
         const uint32_t kind = random() % 10;
-        if (kind < 3) appendText(data, block, random);
-        else if (kind < 6) appendCode(data, block, random);
-        else if (kind < 8) appendTable(data, block, random);
-        else appendNoise(data, block, random);
+        if (kind < 3)
+            appendText(data, block, random);
+        else if (kind < 6)
+            appendCode(data, block, random);
+        else if (kind < 8)
+            appendTable(data, block, random);
+        else
+            appendNoise(data, block, random);
     }
     return data;
 }
@@ -265,16 +269,16 @@ fs::path makeMedium(const fs::path& work, const Inputs& in, int count) {
     // The description's lines end with CR LF, as on a real medium.
     std::string description =
         "[Text]\nHeadTitleText=Bench\n[Options]\n[Uninstall]\nUninstallKey=Bench\n"
-        "[FileGroups]\nCount=1\nGroup1=Dateien\n[Dateien]\n" + members +
+        "[FileGroups]\nCount=1\nGroup1=Dateien\n[Dateien]\n" +
+        members +
         "[FileGroupsFixPath]\nGroup1=<PROGRAM_DIR>\n[FileGroupsVarPath]\nGroup1=\n"
         "[FileGroupsTypeSelect]\nGroup1=1\n[Types]\nCount=1\nActiveTypes=1\nName1=Standard\n"
         "[TypeHelpRtf]\nRtfText1=Alles\n";
     for (std::size_t at = description.find('\n'); at != std::string::npos; at = description.find('\n', at + 2))
         description.insert(at, 1, '\r');
-    writeFile(medium / "INST.ALL",
-              LzwPackMember(LzwMakeHeader("SETUP.ALL", uint32_t(description.size()),
-                                          LzwDosDateTime(2024, 3, 1, 12, 0, 0), 0x20),
-                            description));
+    writeFile(medium / "INST.ALL", LzwPackMember(LzwMakeHeader("SETUP.ALL", uint32_t(description.size()),
+                                                               LzwDosDateTime(2024, 3, 1, 12, 0, 0), 0x20),
+                                                 description));
     writeFile(medium / "uninstall.exe", "#machine-program\n");
     return medium;
 }
@@ -294,7 +298,8 @@ fs::path freshMachine(const fs::path& work, const fs::path& medium) {
               "[Machine]\nWindowsDir=C:\\WINNT\nSystemDir=C:\\WINNT\\system32\nTempDir=C:\\TEMP\\\n"
               "ProgramPath=E:\\SETUP.EXE\nClockStart=2024-03-05 14:03:07\n"
               "[Drive C]\nType=fixed\nFolder=drives/C\nFree=8,512,4194304,8388608\n"
-              "[Drive E]\nType=cdrom\nFolder=" + medium.string() + "\n");
+              "[Drive E]\nType=cdrom\nFolder=" +
+                  medium.string() + "\n");
     writeFile(machine / "user.script", kScript);
     return machine;
 }
@@ -316,8 +321,7 @@ Timing runSetup(const fs::path& setup, const fs::path& machine) {
                machine.parent_path() / "setup.log");
 }
 
-Timing installOnce(const fs::path& setup, const fs::path& work, const fs::path& medium, const Inputs& in,
-                   int count) {
+Timing installOnce(const fs::path& setup, const fs::path& work, const fs::path& medium, const Inputs& in, int count) {
     const fs::path machine = freshMachine(work, medium);
     const Timing t = runSetup(setup, machine);
     checkFiles(machine / "drives/C/Bench", in, count, "setup");
@@ -328,8 +332,7 @@ Timing installOnce(const fs::path& setup, const fs::path& work, const fs::path& 
 // The same installation again over the first one: every member replaces its
 // earlier copy, which is flushed to the disk before its rename.  Only the
 // second run is timed.
-Timing installOver(const fs::path& setup, const fs::path& work, const fs::path& medium, const Inputs& in,
-                   int count) {
+Timing installOver(const fs::path& setup, const fs::path& work, const fs::path& medium, const Inputs& in, int count) {
     const fs::path machine = freshMachine(work, medium);
     runSetup(setup, machine);
     std::string update = kScript;
@@ -389,9 +392,9 @@ struct Options {
     std::vector<Medium> media = {{500, kUsualSize}, {2000, kUsualSize}, {5000, 20000}, {20000, 100}};
     int runs = 3;
     fs::path work = fs::temp_directory_path() / "install-bench";
-    bool keep = false;  // the work folder stays: the inputs and the media
-    int overCount = 500;      // members of the installation over an earlier one
-    fs::path overDiskWork;    // a folder on a disk for it too ("" = none)
+    bool keep = false;      // the work folder stays: the inputs and the media
+    int overCount = 500;    // members of the installation over an earlier one
+    fs::path overDiskWork;  // a folder on a disk for it too ("" = none)
 };
 
 // Setup's time over uncompress's, at most; a tiny file costs its making and
@@ -462,7 +465,8 @@ long waitsOf(const fs::path& machine) {
     std::ifstream journal(machine / "journal.log");
     long total = 0;
     for (std::string line; std::getline(journal, line);)
-        if (const std::size_t at = line.find(" sleep "); at != std::string::npos) total += std::stol(line.substr(at + 7));
+        if (const std::size_t at = line.find(" sleep "); at != std::string::npos)
+            total += std::stol(line.substr(at + 7));
     return total;
 }
 
@@ -525,12 +529,13 @@ WineRun measureOnWine(const Options& options, const Inputs& in, int count) {
 }
 
 void printWine(const WineRun& w, int runCount) {
-    std::printf("\nUnder Wine, %d members of about 200 KB, silent, best of %d runs, wall time: setup.exe %.3f s,\n"
-                "an installer made by NSIS (zlib) of the same files %.3f s: ratio %.2f; setup's specified waits\n"
-                "(the wizard's and the progress's, from the emulated machine's journal) %.3f s of it, ratio\n"
-                "without them %.2f\n",
-                w.count, runCount, w.setup.wall, w.nsis.wall, w.setup.wall / w.nsis.wall, w.waits,
-                (w.setup.wall - w.waits) / w.nsis.wall);
+    std::printf(
+        "\nUnder Wine, %d members of about 200 KB, silent, best of %d runs, wall time: setup.exe %.3f s,\n"
+        "an installer made by NSIS (zlib) of the same files %.3f s: ratio %.2f; setup's specified waits\n"
+        "(the wizard's and the progress's, from the emulated machine's journal) %.3f s of it, ratio\n"
+        "without them %.2f\n",
+        w.count, runCount, w.setup.wall, w.nsis.wall, w.setup.wall / w.nsis.wall, w.waits,
+        (w.setup.wall - w.waits) / w.nsis.wall);
 }
 
 // The installation over an earlier one, in the work folder and on a disk.
@@ -555,9 +560,10 @@ std::vector<OverRun> measureOver(const Options& options, const Inputs& in, int c
 }
 
 void printOver(const std::vector<OverRun>& runs, int count, int runCount) {
-    std::printf("\nInstallation of %d members over an earlier installation of them (every member replaced whole,\n"
-                "its content flushed before the rename), best of %d runs:\n",
-                count, runCount);
+    std::printf(
+        "\nInstallation of %d members over an earlier installation of them (every member replaced whole,\n"
+        "its content flushed before the rename), best of %d runs:\n",
+        count, runCount);
     for (const OverRun& over : runs)
         std::printf("  %-10s %8.3f s wall (%6.3f ms/file), %8.3f s processor time, in %s\n", over.fileSystem.c_str(),
                     over.fastest.wall, 1000 * over.fastest.wall / count, over.fastest.cpu, over.folder.c_str());
@@ -594,11 +600,12 @@ int runBench(const Options& options) {
                                : measureOnWine(options, inputs.at(kUsualSize), overCount);
     if (!options.keep) fs::remove_all(options.work);
 
-    std::printf("Installation of n members of about a size (one file group) by setup with the scripted user,\n"
-                "against compress -d (ncompress's uncompress) on the same n files in one process;\n"
-                "seconds of processor time (user + system) and of wall time, best of %d runs;\n"
-                "work folder %s (file system %s)\n",
-                options.runs, options.work.c_str(), fileSystem.c_str());
+    std::printf(
+        "Installation of n members of about a size (one file group) by setup with the scripted user,\n"
+        "against compress -d (ncompress's uncompress) on the same n files in one process;\n"
+        "seconds of processor time (user + system) and of wall time, best of %d runs;\n"
+        "work folder %s (file system %s)\n",
+        options.runs, options.work.c_str(), fileSystem.c_str());
     printRows(rows);
     bool within = true;
     for (const Row& row : rows) {
@@ -606,9 +613,10 @@ int runBench(const Options& options) {
         within = within && row.setup.cpu <= goal * row.uncompress.cpu && row.setup.wall <= goal * row.uncompress.wall;
     }
     const bool linear = growsLinearly(rows);
-    std::printf("goal (installation within the row's goal times uncompress's time, in processor and in wall time, "
-                "on every row: %s; growing linearly: %s): %s\n",
-                within ? "yes" : "no", linear ? "yes" : "no", within && linear ? "met" : "NOT met");
+    std::printf(
+        "goal (installation within the row's goal times uncompress's time, in processor and in wall time, "
+        "on every row: %s; growing linearly: %s): %s\n",
+        within ? "yes" : "no", linear ? "yes" : "no", within && linear ? "met" : "NOT met");
     if (overCount) printOver(overRuns, overCount, options.runs);
     if (onWine.count) printWine(onWine, options.runs);
     return 0;

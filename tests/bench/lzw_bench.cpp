@@ -58,10 +58,10 @@ namespace fs = std::filesystem;
 
 std::string textLike(std::size_t size) {
     static const char* const kWords[] = {
-        "Setup",   "Datei",      "wird",      "kopiert", "der",  "die",       "das",     "Installation",
-        "und",     "Verzeichnis", "Programm", "Fehler",  "ist",  "nicht",     "mit",     "für",
-        "Windows", "System",     "Benutzer",  "Eintrag", "the",  "file",      "value",   "Registry",
-        "neu",     "starten",    "Laufwerk",  "Größe",   "Byte", "Dateien",   "Version", "Lizenz"};
+        "Setup",   "Datei",       "wird",     "kopiert", "der",  "die",     "das",     "Installation",
+        "und",     "Verzeichnis", "Programm", "Fehler",  "ist",  "nicht",   "mit",     "für",
+        "Windows", "System",      "Benutzer", "Eintrag", "the",  "file",    "value",   "Registry",
+        "neu",     "starten",     "Laufwerk", "Größe",   "Byte", "Dateien", "Version", "Lizenz"};
     std::mt19937 random(1);
     std::geometric_distribution<int> word(0.12);
     std::string text;
@@ -123,8 +123,7 @@ struct Kind {
     std::string (*make)(std::size_t);
 };
 
-const Kind kKinds[] = {
-    {"text", textLike}, {"binary", binaryLike}, {"random", incompressible}, {"runs", longRuns}};
+const Kind kKinds[] = {{"text", textLike}, {"binary", binaryLike}, {"random", incompressible}, {"runs", longRuns}};
 
 // ------------------------------------------------------------ measuring
 
@@ -228,9 +227,7 @@ double expandFileSeconds(const fs::path& member, const fs::path& target) {
     return cpuSeconds() - start;
 }
 
-double megabytesPerSecond(std::size_t bytes, double secs) {
-    return double(bytes) / 1e6 / secs;
-}
+double megabytesPerSecond(std::size_t bytes, double secs) { return double(bytes) / 1e6 / secs; }
 
 // ------------------------------------------------------------ the two modes
 
@@ -414,8 +411,8 @@ void printStartUps(const Options& options, const std::string& self, const EmptyI
     std::vector<Command> commands = {expandingProcess(options, self, empty.member, options.work / "out" / "empty.dat")};
     if (haveCompress) commands.push_back({{"compress", "-d", "-c", empty.packed.string()}, options.work / "e.dat", {}});
     const std::vector<double> best = bestInTurn(64, commands);
-    std::printf("start-up (an empty input, processor time): %s %.2f ms", fs::path(commands[0].args[0]).filename().c_str(),
-                1000 * best[0]);
+    std::printf("start-up (an empty input, processor time): %s %.2f ms",
+                fs::path(commands[0].args[0]).filename().c_str(), 1000 * best[0]);
     if (haveCompress) std::printf(", uncompress %.2f ms", 1000 * best[1]);
     std::printf("\n");
 }
@@ -431,14 +428,15 @@ int runBench(const Options& options, const std::string& self) {
     const EmptyInputs empty = makeEmptyInputs(options, haveCompress);
 
     const std::string process = options.unpack.empty() ? "lzw_bench --expand" : "unpack -U -O";
-    std::printf("MB/s of output (10^6 bytes) per second of processor time (user + system), best of %d runs\n"
-                "(more for small inputs), all programs in turn in the same run, each writing a new file.\n"
-                "core = decoder on memory; expand = LzwExpandFile; process = the whole %s;\n"
-                "uncompr. = the whole compress -d -c; peak = peak resident memory of an expanding process.\n"
-                "Ratios of speed against uncompress: exp/unc for LzwExpandFile against uncompress less its\n"
-                "start-up, proc/unc for the two whole processes, start-ups included; net/unc for the two\n"
-                "processes each less its start-up (for information)\n",
-                options.runs, process.c_str());
+    std::printf(
+        "MB/s of output (10^6 bytes) per second of processor time (user + system), best of %d runs\n"
+        "(more for small inputs), all programs in turn in the same run, each writing a new file.\n"
+        "core = decoder on memory; expand = LzwExpandFile; process = the whole %s;\n"
+        "uncompr. = the whole compress -d -c; peak = peak resident memory of an expanding process.\n"
+        "Ratios of speed against uncompress: exp/unc for LzwExpandFile against uncompress less its\n"
+        "start-up, proc/unc for the two whole processes, start-ups included; net/unc for the two\n"
+        "processes each less its start-up (for information)\n",
+        options.runs, process.c_str());
     printRow({"input", "MiB", "ratio%", "core", "expand", "process", "uncompr.", "peak KiB", "exp/unc", "proc/unc",
               "net/unc"});
     Goals goals;
@@ -446,8 +444,8 @@ int runBench(const Options& options, const std::string& self) {
         for (const Kind& kind : kKinds) benchInput(options, self, kind, mib, empty, haveCompress, goals);
     printStartUps(options, self, empty, haveCompress);
     const bool memoryMet = goals.highestPeak < kGoalPeakKiB;
-    std::printf("goal: peak memory under %ld KiB on every input (%ld to %ld KiB): %s\n", kGoalPeakKiB,
-                goals.lowestPeak, goals.highestPeak, memoryMet ? "met" : "NOT met");
+    std::printf("goal: peak memory under %ld KiB on every input (%ld to %ld KiB): %s\n", kGoalPeakKiB, goals.lowestPeak,
+                goals.highestPeak, memoryMet ? "met" : "NOT met");
     if (!haveCompress) {
         std::printf("compress (ncompress) is not installed: no comparison of speed\n");
         return 0;

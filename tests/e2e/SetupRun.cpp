@@ -75,7 +75,8 @@ std::string SetupTest::iniWith(const std::string& machineKeys, const std::string
            "ClockStart=2024-03-05 14:03:07\n"
            "[Drive C]\nType=fixed\nFolder=drives/C\nFree=8,512,262144,1048576\n"
            "[Drive D]\nType=fixed\nFolder=drives/D\nFree=8,512,262144,1048576\n"
-           "[Drive E]\nType=cdrom\nFolder=medium\n" + sections;
+           "[Drive E]\nType=cdrom\nFolder=medium\n" +
+           sections;
 }
 
 void SetupTest::SetUp() {
@@ -115,9 +116,8 @@ SetupResult SetupTest::runSetup(const std::string& script, const std::vector<std
         run.args.insert(run.args.begin(), runUnder.begin() + 1, runUnder.end());
         run.program = runUnder.front();
     }
-    run.env = {{"SETUP_MACHINE", machineDir},
-               {"SETUP_SCRIPT", machineDir + "/user.script"},
-               {"SETUP_TRANSCRIPT", transcript}};
+    run.env = {
+        {"SETUP_MACHINE", machineDir}, {"SETUP_SCRIPT", machineDir + "/user.script"}, {"SETUP_TRANSCRIPT", transcript}};
     const testsupport::ProgramResult r = testsupport::runProgram(run);
     return SetupResult{r.exitCode, ToAnsi(testsupport::readHostFile(transcript)), r.err, r.out};
 }
@@ -157,8 +157,10 @@ std::string SetupTest::withTestsWindowsDir(std::string text) const {
 }
 
 void SetupTest::addRegistryKey(win::RegRoot root, const std::string& key) {
-    if (m_wine) m_wine->addKey(root, key);
-    else win::regOpenKey(root, key, true, true);
+    if (m_wine)
+        m_wine->addKey(root, key);
+    else
+        win::regOpenKey(root, key, true, true);
 }
 
 bool SetupTest::registryKeyExists(win::RegRoot root, const std::string& key) const {

@@ -58,8 +58,7 @@ protected:
     // left.
     void addRegistryKey(win::RegRoot root, const std::string& key);
     bool registryKeyExists(win::RegRoot root, const std::string& key) const;
-    std::optional<std::string> registryString(win::RegRoot root, const std::string& key,
-                                              const std::string& name) const;
+    std::optional<std::string> registryString(win::RegRoot root, const std::string& key, const std::string& name) const;
     std::optional<uint32_t> registryDword(win::RegRoot root, const std::string& key, const std::string& name) const;
     std::vector<std::string> registryValueNames(win::RegRoot root, const std::string& key) const;
 

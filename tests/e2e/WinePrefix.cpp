@@ -41,10 +41,14 @@ void CopyTemplate(const fs::path& from, const fs::path& to) {
         const fs::path relative = it->path().lexically_relative(from);
         const fs::path target = to / relative;
         if (relative == kServerFolderFile) continue;
-        if (it->is_symlink()) fs::copy_symlink(it->path(), target);
-        else if (it->is_directory()) fs::create_directory(target);
-        else if (Shared(relative)) fs::create_hard_link(it->path(), target);
-        else fs::copy_file(it->path(), target);
+        if (it->is_symlink())
+            fs::copy_symlink(it->path(), target);
+        else if (it->is_directory())
+            fs::create_directory(target);
+        else if (Shared(relative))
+            fs::create_hard_link(it->path(), target);
+        else
+            fs::copy_file(it->path(), target);
     }
 }
 
@@ -162,8 +166,7 @@ testsupport::ProgramResult WinePrefix::run(const std::string& exe, const std::ve
     return result;
 }
 
-std::vector<std::pair<std::string, std::string>> WinePrefix::values(win::RegRoot root,
-                                                                   const std::string& key) const {
+std::vector<std::pair<std::string, std::string>> WinePrefix::values(win::RegRoot root, const std::string& key) const {
     std::istringstream in(testsupport::readHostFile(hive(root)));
     const std::string wanted = Lower(key);
     std::vector<std::pair<std::string, std::string>> found;

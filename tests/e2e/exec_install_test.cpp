@@ -87,19 +87,21 @@ protected:
         }
         putOnMedium("uninstall.exe", "#machine-program\n");
         putOnMedium("TREMLIN.EXE", "#machine-program\n");
-        putSetupDescription("[Text]\nHeadTitleText=Demo\nStartMenuText=Demo-Gruppe\n[Options]\n"
-                            "[Uninstall]\nUninstallKey=Demo\nCount=1\nUnFile1=Demo.log\n" +
-                            list + sections + fix + var + masks +
-                            "[Types]\nCount=1\nActiveTypes=1\nName1=Standard\n"
-                            "[TypeHelpRtf]\nRtfText1=Alles\n" + moreSections);
+        putSetupDescription(
+            "[Text]\nHeadTitleText=Demo\nStartMenuText=Demo-Gruppe\n[Options]\n"
+            "[Uninstall]\nUninstallKey=Demo\nCount=1\nUnFile1=Demo.log\n" +
+            list + sections + fix + var + masks +
+            "[Types]\nCount=1\nActiveTypes=1\nName1=Standard\n"
+            "[TypeHelpRtf]\nRtfText1=Alles\n" +
+            moreSections);
     }
 
     // Through the wizard to the executor; answers follow for its boxes.
     SetupResult install(const std::string& answers = "", const std::string& programDir = "C:\\Prg\\") {
         // An existing program directory is confirmed as an update.
         const std::string update = exists(programDir) ? "box Yes aktualisiert\n" : "";
-        return runSetup(std::string(kFirstType) + BrowseTo("frmDirSelect", programDir) + update +
-                        kConfirmAndInstall + answers);
+        return runSetup(std::string(kFirstType) + BrowseTo("frmDirSelect", programDir) + update + kConfirmAndInstall +
+                        answers);
     }
 
     // An installed file with its date and time.
@@ -146,8 +148,9 @@ protected:
 
 TEST_F(Exec, InstallsMembersWithDateAttributesLogRecordAndRegistry) {
     addRegistryKey(win::RegRoot::LocalMachine, kSharedDlls);
-    putInstall({{"", {{"APP.EXE", "programm", "100000", kMember, win::ATTR_READONLY | win::ATTR_ARCHIVE},
-                      {"LIB.DLL", "bibliothek", "100000"}}},
+    putInstall({{"",
+                 {{"APP.EXE", "programm", "100000", kMember, win::ATTR_READONLY | win::ATTR_ARCHIVE},
+                  {"LIB.DLL", "bibliothek", "100000"}}},
                 {"Daten", {{"LIESMICH.TXT", "text"}}}});
     const SetupResult r = install();
     ASSERT_EQ(r.exitCode, 0) << r.err << r.transcript;
@@ -164,15 +167,16 @@ TEST_F(Exec, InstallsMembersWithDateAttributesLogRecordAndRegistry) {
     EXPECT_THAT(text, HasSubstr("Zielverzeichnis: C:\\Prg\\Daten\\\n"));
 
     const std::string rec = recordText();
-    for (const char* line : {"#FILE#C:\\Prg\\APP.EXE\r\n", "#FILE#C:\\Prg\\LIB.DLL\r\n",
-                             "#FILE#C:\\Prg\\Daten\\LIESMICH.TXT\r\n", "#UninstallKey#Demo\r\n", "#UNFILE#Demo.log\r\n"})
+    for (const char* line :
+         {"#FILE#C:\\Prg\\APP.EXE\r\n", "#FILE#C:\\Prg\\LIB.DLL\r\n", "#FILE#C:\\Prg\\Daten\\LIESMICH.TXT\r\n",
+          "#UninstallKey#Demo\r\n", "#UNFILE#Demo.log\r\n"})
         EXPECT_THAT(rec, HasSubstr(line));
     EXPECT_THAT(rec, HasSubstr("### Setup Zeitpunkt: "));
 
     EXPECT_EQ(registryDword(win::RegRoot::LocalMachine, kSharedDlls, "C:\\Prg\\LIB.DLL"), 1u);
     EXPECT_EQ(registryDword(win::RegRoot::LocalMachine, kSharedDlls, "C:\\Prg\\APP.EXE"), std::nullopt);
-    EXPECT_EQ(registryString(win::RegRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Demo",
-                             "UninstallString"),
+    EXPECT_EQ(registryString(win::RegRoot::LocalMachine,
+                             "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Demo", "UninstallString"),
               "C:\\WINNT\\Uninstal\\Demo\\unins0.exe -u");
     EXPECT_TRUE(exists("C:\\WINNT\\Uninstal\\Demo\\unins0.exe"));
 }
@@ -269,10 +273,11 @@ TEST_F(Exec, InUseProgramIsAskedForUntilItCanBeDeleted) {
     putInstalled("C:\\Prg\\APP.EXE", "alt", kOld);
     setMachineIni(iniWith("", "[InUse]\nC:\\Prg\\APP.EXE=1\n"));
     putInstall({{"", {{"APP.EXE", "neu"}}}});
-    const SetupResult r = install("box Cancel Folgendes Modul ist betroffen:\\nC:\\Prg\\APP.EXE\n"
-                                  "box Retry Teilinstallation\n"
-                                  "machine [InUse]C:\\Prg\\APP.EXE 0\n"
-                                  "box Retry Folgendes Modul\n");
+    const SetupResult r = install(
+        "box Cancel Folgendes Modul ist betroffen:\\nC:\\Prg\\APP.EXE\n"
+        "box Retry Teilinstallation\n"
+        "machine [InUse]C:\\Prg\\APP.EXE 0\n"
+        "box Retry Folgendes Modul\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.transcript;
     EXPECT_EQ(content("C:\\Prg\\APP.EXE"), "neu");
     EXPECT_THAT(r.transcript, HasSubstr("caption=\"Brimlund Setup\""));
@@ -386,7 +391,8 @@ TEST_P(ExecFatal, EndsTheProcessWithItsBoxAndLogLines) {
     putInstall({{"", {{c.storedName, "neu"}}}});
     // A sound header with its code stream cut off: only the expansion fails.
     if (c.corruptMember)
-        putOnMedium("LZ000001.PAK", testsupport::readHostFile(medium() + "/LZ000001.PAK").substr(0, kLzwHeaderSize + 1));
+        putOnMedium("LZ000001.PAK",
+                    testsupport::readHostFile(medium() + "/LZ000001.PAK").substr(0, kLzwHeaderSize + 1));
     const SetupResult r = install("box OK " + c.box + "\n");
     EXPECT_EQ(r.exitCode, 1) << r.err << r.transcript;
     EXPECT_THAT(r.transcript, HasSubstr("box style=16 caption=\"Nicht behebbarer Fehler !\""));
@@ -396,18 +402,27 @@ TEST_P(ExecFatal, EndsTheProcessWithItsBoxAndLogLines) {
     EXPECT_THAT(recordText(), Not(HasSubstr("#FILE#")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Errors, ExecFatal,
-    ::testing::Values(
-        FatalCase{"CorruptMember", "", true, "A.DAT", "Fehler beim Entpacken der Datei <E:\\LZ000001.PAK>",
-                  {"Fehler beim Entpacken der Datei, Abbruch !"}},
-        FatalCase{"MissingTargetRefused", "[Faults]\nC:\\Prg\\A.DAT=refuse-write\n", false, "A.DAT",
-                  "Fehler beim Kopieren der Datei <C:\\Prg\\A.DAT>", {"Fehler beim Kopieren der Datei, Abbruch !"}},
-        FatalCase{"BootMoveRefused", "[InUse]\nC:\\Prg\\A.DAT=1\n", false, "A.DAT",
-                  "Datei <C:\\Prg\\A.DAT> konnte nicht ersetzt werden",
-                  {"ReplaceOnReboot: Datei konnte nicht kopiert werden",
-                   "Boot-Mechanismus verweigert Dateiersetzung, Abbruch !"}}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Errors, ExecFatal,
+                         ::testing::Values(FatalCase{"CorruptMember",
+                                                     "",
+                                                     true,
+                                                     "A.DAT",
+                                                     "Fehler beim Entpacken der Datei <E:\\LZ000001.PAK>",
+                                                     {"Fehler beim Entpacken der Datei, Abbruch !"}},
+                                           FatalCase{"MissingTargetRefused",
+                                                     "[Faults]\nC:\\Prg\\A.DAT=refuse-write\n",
+                                                     false,
+                                                     "A.DAT",
+                                                     "Fehler beim Kopieren der Datei <C:\\Prg\\A.DAT>",
+                                                     {"Fehler beim Kopieren der Datei, Abbruch !"}},
+                                           FatalCase{"BootMoveRefused",
+                                                     "[InUse]\nC:\\Prg\\A.DAT=1\n",
+                                                     false,
+                                                     "A.DAT",
+                                                     "Datei <C:\\Prg\\A.DAT> konnte nicht ersetzt werden",
+                                                     {"ReplaceOnReboot: Datei konnte nicht kopiert werden",
+                                                      "Boot-Mechanismus verweigert Dateiersetzung, Abbruch !"}}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A member whose stored name climbs out of the group directory, or names a
 // drive, must not be written anywhere.
@@ -455,7 +470,7 @@ struct ShortcutCase {
     const char* name;
     std::string caption;
     std::vector<std::pair<std::string, std::string>> before;  // relative name, content ("/" = a folder)
-    std::string machineSections;                                // with "@" for the folder
+    std::string machineSections;                              // with "@" for the folder
     std::vector<std::pair<std::string, std::string>> after;
     std::string link;  // relative name of the made shortcut, "" when it fails
 };
@@ -489,8 +504,10 @@ TEST_P(ExecShortcut, NeverLosesTheUsersFilesAndSaysWhatHappened) {
     }
     makeDir(CommonStartup());
     for (const auto& [name, data] : c.before) {
-        if (data == "/") makeDir(CommonStartup() + name);
-        else putFile(CommonStartup() + name, data);
+        if (data == "/")
+            makeDir(CommonStartup() + name);
+        else
+            putFile(CommonStartup() + name, data);
     }
     setMachineIni(iniWith("", withFolder(c.machineSections)));
     putInstall({{"", {{"VIEW.EXE", "programm", "001000"}}}}, "[IconText]\nVIEW.EXE=" + c.caption + "\n");
@@ -518,20 +535,31 @@ TEST_P(ExecShortcut, NeverLosesTheUsersFilesAndSaysWhatHappened) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ExecShortcut,
-    ::testing::Values(
-        ShortcutCase{"UsersFileAtTheTemporaryName", "Viewer", {{"VIEW.tmp", "meine Datei"}}, "",
-                     {{"VIEW.tmp", "meine Datei"}}, "Viewer.lnk"},
-        ShortcutCase{"FinalNameInUse", "Viewer", {{"Viewer.lnk", "alte Verknüpfung"}}, "[InUse]\n@Viewer.lnk=1\n",
-                     {{"Viewer.lnk", "alte Verknüpfung"}}, ""},
-        ShortcutCase{"FullDiskDuringTheSave", "Viewer", {{"Viewer.lnk", "alte Verknüpfung"}},
-                     "[Faults]\n@VIEW.tmp=disk-full\n[FaultLimits]\n@VIEW.tmp=10\n",
-                     {{"Viewer.lnk", "alte Verknüpfung"}}, ""},
-        ShortcutCase{"ExistingSubFolder", "Tools\\Viewer", {{"Tools", "/"}}, "", {}, "Tools/Viewer.lnk"},
-        ShortcutCase{"MissingSubFolder", "Tools\\Viewer", {}, "", {}, ""},
-        ShortcutCase{"ParentPiece", "..\\Viewer", {}, "", {}, ""},
-        ShortcutCase{"DotPiece", "Tools\\.\\Viewer", {{"Tools", "/"}}, "", {}, ""},
-        ShortcutCase{"Colon", "C:Viewer", {}, "", {}, ""},
-        ShortcutCase{"PathOf260Characters", std::string(260 - CommonStartup().size() - 4, 'V'), {}, "", {}, ""}),
+    ::testing::Values(ShortcutCase{"UsersFileAtTheTemporaryName",
+                                   "Viewer",
+                                   {{"VIEW.tmp", "meine Datei"}},
+                                   "",
+                                   {{"VIEW.tmp", "meine Datei"}},
+                                   "Viewer.lnk"},
+                      ShortcutCase{"FinalNameInUse",
+                                   "Viewer",
+                                   {{"Viewer.lnk", "alte Verknüpfung"}},
+                                   "[InUse]\n@Viewer.lnk=1\n",
+                                   {{"Viewer.lnk", "alte Verknüpfung"}},
+                                   ""},
+                      ShortcutCase{"FullDiskDuringTheSave",
+                                   "Viewer",
+                                   {{"Viewer.lnk", "alte Verknüpfung"}},
+                                   "[Faults]\n@VIEW.tmp=disk-full\n[FaultLimits]\n@VIEW.tmp=10\n",
+                                   {{"Viewer.lnk", "alte Verknüpfung"}},
+                                   ""},
+                      ShortcutCase{"ExistingSubFolder", "Tools\\Viewer", {{"Tools", "/"}}, "", {}, "Tools/Viewer.lnk"},
+                      ShortcutCase{"MissingSubFolder", "Tools\\Viewer", {}, "", {}, ""},
+                      ShortcutCase{"ParentPiece", "..\\Viewer", {}, "", {}, ""},
+                      ShortcutCase{"DotPiece", "Tools\\.\\Viewer", {{"Tools", "/"}}, "", {}, ""},
+                      ShortcutCase{"Colon", "C:Viewer", {}, "", {}, ""},
+                      ShortcutCase{
+                          "PathOf260Characters", std::string(260 - CommonStartup().size() - 4, 'V'), {}, "", {}, ""}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // The files other programs rely on, rewritten whole, under a full disk
@@ -539,10 +567,10 @@ INSTANTIATE_TEST_SUITE_P(
 // old file stays byte for byte and the log says what happened.
 struct PersistentFileCase {
     const char* name;
-    std::string family;  // machine keys
-    std::string file;    // the persistent file
-    std::string fault;   // "disk-full" on the fresh copy, "unreadable" on the file
-    std::string trigger; // what makes the run rewrite it: "boot", "ole", "env" or "ini"
+    std::string family;   // machine keys
+    std::string file;     // the persistent file
+    std::string fault;    // "disk-full" on the fresh copy, "unreadable" on the file
+    std::string trigger;  // what makes the run rewrite it: "boot", "ole", "env" or "ini"
     std::string answers;
     int exitCode;
     std::string logLine;
@@ -581,23 +609,24 @@ const std::string kParameters = "page frmSetVar\nclick cmdNext\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ExecPersistentFile,
-    ::testing::Values(
-        PersistentFileCase{"WinInitFullDisk", "Family=9x\n", "C:\\WINNT\\WinInit.Ini", "disk-full", "boot",
-                           kBootRefused, 1, "Boot-Mechanismus verweigert Dateiersetzung, Abbruch !"},
-        PersistentFileCase{"WinInitUnreadable", "Family=9x\n", "C:\\WINNT\\WinInit.Ini", "unreadable", "boot",
-                           kBootRefused, 1, "Boot-Mechanismus verweigert Dateiersetzung, Abbruch !"},
-        PersistentFileCase{"OleListFullDisk", "", "C:\\WINNT\\INSTALL.OLE", "disk-full", "ole",
-                           "box OK INSTALL.OLE konnte nicht geschrieben werden\n", 0,
-                           "FEHLER, INSTALL.OLE konnte nicht geschrieben werden"},
-        PersistentFileCase{"OleListUnreadable", "", "C:\\WINNT\\INSTALL.OLE", "unreadable", "ole",
-                           "box OK INSTALL.OLE konnte nicht gelesen werden\n", 0,
-                           "FEHLER, INSTALL.OLE konnte nicht gelesen werden"},
-        PersistentFileCase{"AutoexecFullDisk", "Family=9x\n", "C:\\AUTOEXEC.BAT", "disk-full", "env", kParameters, 0,
-                           "Fehlgeschlagene Umgebungsvariable: FOO"},
-        PersistentFileCase{"AutoexecUnreadable", "Family=9x\n", "C:\\AUTOEXEC.BAT", "unreadable", "env", kParameters,
-                           0, "Fehlgeschlagene Umgebungsvariable: FOO"},
-        PersistentFileCase{"IniFileFullDisk", "", "C:\\Prg\\DEMO.INI", "disk-full", "ini", kParameters, 0,
-                           "Fehlgeschlagener INI-Eintrag: C:\\Prg\\DEMO.INI [Net] Server"}),
+    ::testing::Values(PersistentFileCase{"WinInitFullDisk", "Family=9x\n", "C:\\WINNT\\WinInit.Ini", "disk-full",
+                                         "boot", kBootRefused, 1,
+                                         "Boot-Mechanismus verweigert Dateiersetzung, Abbruch !"},
+                      PersistentFileCase{"WinInitUnreadable", "Family=9x\n", "C:\\WINNT\\WinInit.Ini", "unreadable",
+                                         "boot", kBootRefused, 1,
+                                         "Boot-Mechanismus verweigert Dateiersetzung, Abbruch !"},
+                      PersistentFileCase{"OleListFullDisk", "", "C:\\WINNT\\INSTALL.OLE", "disk-full", "ole",
+                                         "box OK INSTALL.OLE konnte nicht geschrieben werden\n", 0,
+                                         "FEHLER, INSTALL.OLE konnte nicht geschrieben werden"},
+                      PersistentFileCase{"OleListUnreadable", "", "C:\\WINNT\\INSTALL.OLE", "unreadable", "ole",
+                                         "box OK INSTALL.OLE konnte nicht gelesen werden\n", 0,
+                                         "FEHLER, INSTALL.OLE konnte nicht gelesen werden"},
+                      PersistentFileCase{"AutoexecFullDisk", "Family=9x\n", "C:\\AUTOEXEC.BAT", "disk-full", "env",
+                                         kParameters, 0, "Fehlgeschlagene Umgebungsvariable: FOO"},
+                      PersistentFileCase{"AutoexecUnreadable", "Family=9x\n", "C:\\AUTOEXEC.BAT", "unreadable", "env",
+                                         kParameters, 0, "Fehlgeschlagene Umgebungsvariable: FOO"},
+                      PersistentFileCase{"IniFileFullDisk", "", "C:\\Prg\\DEMO.INI", "disk-full", "ini", kParameters, 0,
+                                         "Fehlgeschlagener INI-Eintrag: C:\\Prg\\DEMO.INI [Net] Server"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // An unreadable list of deferred registrations is left alone with a box;
@@ -657,12 +686,11 @@ TEST_F(Exec, LeftOverFontResourceDoesNotFailTheFont) {
     const SetupResult r = install();
     ASSERT_EQ(r.exitCode, 0) << r.err << r.transcript;
     EXPECT_THAT(log(), Contains("Font-Installation: C:\\Prg\\SCHRIFT.TTF"));
-    EXPECT_EQ(registryString(win::RegRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts",
-                             "SCHRIFT"),
-              "C:\\WINNT\\FONTS\\SCHRIFT.TTF");
+    EXPECT_EQ(
+        registryString(win::RegRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", "SCHRIFT"),
+        "C:\\WINNT\\FONTS\\SCHRIFT.TTF");
     EXPECT_FALSE(exists("C:\\WINNT\\FONTS\\SCHRIFT.FOT"));
 }
-
 
 // A file replaced whole keeps what Windows keeps of the old one: its hidden
 // and system state, and a link stays a link, the file it names replaced.
@@ -771,10 +799,7 @@ TEST_F(Exec, EveryFileReplacedOverAnEarlierInstallationIsFlushedFirst) {
     const char* const strace = "/usr/bin/strace";
     if (!std::filesystem::exists(strace)) GTEST_SKIP() << "strace is not installed";
     putFile("C:\\WINNT\\INSTALL.OLE", "C:\\Frueher\\A.DLL\r\n");
-    putInstall({{"",
-                 {{"APP.EXE", "programm", "200000"},
-                  {"DEMO.IPA", kIpaMember},
-                  {"A.DAT", "daten", "000000"}}}});
+    putInstall({{"", {{"APP.EXE", "programm", "200000"}, {"DEMO.IPA", kIpaMember}, {"A.DAT", "daten", "000000"}}}});
     ASSERT_EQ(install(kParameters).exitCode, 0);
     putInstall({{"",
                  {{"APP.EXE", "programm 2", "200000", kNew},
@@ -786,9 +811,17 @@ TEST_F(Exec, EveryFileReplacedOverAnEarlierInstallationIsFlushedFirst) {
     const std::string trace = machineDir + "/strace.txt";
     // The leak checker cannot run under a tracer.
     const char* const asan = std::getenv("ASAN_OPTIONS");
-    runUnder = {"/usr/bin/env", "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0",
-                strace, "-f", "-y", "-s", "4096", "-o", trace,
-                "-e", "trace=openat,rename,renameat,renameat2,unlink,unlinkat,fsync,fdatasync"};
+    runUnder = {"/usr/bin/env",
+                "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0",
+                strace,
+                "-f",
+                "-y",
+                "-s",
+                "4096",
+                "-o",
+                trace,
+                "-e",
+                "trace=openat,rename,renameat,renameat2,unlink,unlinkat,fsync,fdatasync"};
     const SetupResult r = install(kParameters);
     ASSERT_EQ(r.exitCode, 0) << r.err << r.transcript;
     ASSERT_EQ(content("C:\\Prg\\A.DAT"), "daten 2");
@@ -847,15 +880,19 @@ protected:
 
     // The files a run replaces, and the lists that each run lengthens.
     std::vector<std::string> replaced() const {
-        return {"C:\\Prg\\APP.EXE", "C:\\Prg\\DATEN.DAT", "C:\\Prg\\ALT.DAT",   "C:\\Prg\\NEU.TXT",
-                "C:\\Prg\\DEMO.INI", "C:\\WINNT\\TREMLIN.EXE", CommonPrograms() + "Demo-Gruppe\\APP.lnk"};
+        return {"C:\\Prg\\APP.EXE",
+                "C:\\Prg\\DATEN.DAT",
+                "C:\\Prg\\ALT.DAT",
+                "C:\\Prg\\NEU.TXT",
+                "C:\\Prg\\DEMO.INI",
+                "C:\\WINNT\\TREMLIN.EXE",
+                CommonPrograms() + "Demo-Gruppe\\APP.lnk"};
     }
     std::vector<std::string> lengthened() const { return {"C:\\WINNT\\INSTALL.OLE", kRecord}; }
 
     Files files(const std::vector<std::string>& paths) const {
         Files found;
-        for (const std::string& path : paths)
-            found[path] = exists(path) ? std::optional(content(path)) : std::nullopt;
+        for (const std::string& path : paths) found[path] = exists(path) ? std::optional(content(path)) : std::nullopt;
         return found;
     }
     Files files() const {

@@ -19,7 +19,8 @@ namespace {
 const char* const kFatal = "caption=\"Nicht behebbarer Fehler !\"";
 // One setup type, nothing to install.
 std::string Description(const std::string& title) {
-    return "[Text]\nHeadTitleText=" + title + "\n[FileGroups]\nCount=0\n"
+    return "[Text]\nHeadTitleText=" + title +
+           "\n[FileGroups]\nCount=0\n"
            "[Types]\nCount=1\nActiveTypes=1\nName1=Standard\n[TypeHelpRtf]\nRtfText1=Alles\n";
 }
 

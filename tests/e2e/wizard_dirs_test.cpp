@@ -63,13 +63,13 @@ TEST_P(Proposal, IsLookedForOnTheFixedDrives) {
     EXPECT_EQ(r.transcript.find("Demo - Warnung") != std::string::npos, c.asked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Directories, Proposal,
-                         ::testing::Values(ProposalCase{"OnD", {"D:\\Prog\\Tool"}, "D:\\Prog\\Tool\\", true},
-                                           ProposalCase{"OnCAndD", {"C:\\Prog\\Tool", "D:\\Prog\\Tool"},
-                                                        "C:\\Prog\\Tool\\", true},
-                                           ProposalCase{"OnlyOnTheCd", {"E:\\Prog\\Tool"}, "C:\\Prog\\Tool\\", false},
-                                           ProposalCase{"Nowhere", {}, "C:\\Prog\\Tool\\", false}),
-                         [](const auto& test) { return std::string(test.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Directories, Proposal,
+    ::testing::Values(ProposalCase{"OnD", {"D:\\Prog\\Tool"}, "D:\\Prog\\Tool\\", true},
+                      ProposalCase{"OnCAndD", {"C:\\Prog\\Tool", "D:\\Prog\\Tool"}, "C:\\Prog\\Tool\\", true},
+                      ProposalCase{"OnlyOnTheCd", {"E:\\Prog\\Tool"}, "C:\\Prog\\Tool\\", false},
+                      ProposalCase{"Nowhere", {}, "C:\\Prog\\Tool\\", false}),
+    [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(Directories, ChosenDirectoryIsNormalisedAndLosesAConfiguredSubDirectory) {
     Description d;
@@ -77,8 +77,8 @@ TEST_F(Directories, ChosenDirectoryIsNormalisedAndLosesAConfiguredSubDirectory) 
     d.groups = {FileGroup{"<PROGRAM_DIR>", "1", {1000}, ""}};
     putDescription(d);
 
-    const SetupResult r = runSetup(std::string(kFirstType) + BrowseTo("frmDirSelect", "C:\\Demo\\\\BIN") +
-                                   kLeaveAtConfirm);
+    const SetupResult r =
+        runSetup(std::string(kFirstType) + BrowseTo("frmDirSelect", "C:\\Demo\\\\BIN") + kLeaveAtConfirm);
 
     EXPECT_EQ(r.exitCode, 0) << r.err << r.transcript;
     EXPECT_THAT(logTexts(kWorkLog), Contains("Programmverzeichnis: C:\\Demo\\"));
@@ -106,8 +106,8 @@ struct LayoutCase {
     const char* what;
     const char* tempOption;  // "": the work directory is the machine's temporary directory
     const char* programDir;
-    const char* free;         // of the program directory's drive, while the wizard runs
-    const char* needed;       // "" = enough space, no box
+    const char* free;    // of the program directory's drive, while the wizard runs
+    const char* needed;  // "" = enough space, no box
     const char* freeShown;
 };
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.what; }
@@ -124,15 +124,14 @@ TEST_P(SpaceLayout, CountsTheTotalsThatShareTheChosenDrive) {
     const std::string squeeze = std::string("machine [Drive ") + drive + "]Free " + c.free + "\n";
     const bool warned = *c.needed != 0;
 
-    const SetupResult r =
-        runSetup(squeeze + kFirstType + BrowseTo("frmDirSelect", c.programDir) + (warned ? "box OK\n" : "") +
-                     kLeaveAtConfirm,
-                 *c.tempOption ? std::vector<std::string>{c.tempOption} : std::vector<std::string>{});
+    const SetupResult r = runSetup(
+        squeeze + kFirstType + BrowseTo("frmDirSelect", c.programDir) + (warned ? "box OK\n" : "") + kLeaveAtConfirm,
+        *c.tempOption ? std::vector<std::string>{c.tempOption} : std::vector<std::string>{});
 
     EXPECT_EQ(r.exitCode, 0) << r.err << r.transcript;
-    const std::string message = std::string("Nicht genügend Speicherplatz auf Laufwerk: ") + drive +
-                                ":\\\n\nBenötigter Speicher: " + c.needed + " Bytes\n\nFreier Speicher: " +
-                                c.freeShown + " Bytes\n\nMöchten Sie trotzdem weitermachen?";
+    const std::string message =
+        std::string("Nicht genügend Speicherplatz auf Laufwerk: ") + drive + ":\\\n\nBenötigter Speicher: " + c.needed +
+        " Bytes\n\nFreier Speicher: " + c.freeShown + " Bytes\n\nMöchten Sie trotzdem weitermachen?";
     const std::string box = "box style=49 caption=\"Demo - Nicht genug Speicher !\" text=\"" + Quoted(message) + "\"";
     EXPECT_EQ(r.transcript.find(box) != std::string::npos, warned) << r.transcript;
     const std::string workDir = *c.tempOption ? std::string(c.tempOption).substr(6) : "C:\\TEMP";
@@ -156,8 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"WindowsAndWorkOnTheProgramDrive", "", "C:\\Demo\\", "8,512,10,1048576", "219608", "40960"},
         LayoutCase{"ThreeDrives", "-TEMP=F:\\WORK", "D:\\Demo\\", "8,512,10,1048576", "74536", "40960"},
         LayoutCase{"WorkOnTheProgramDrive", "-TEMP=D:\\WORK", "D:\\Demo\\", "8,512,10,1048576", "149072", "40960"},
-        LayoutCase{"WindowsOnTheProgramDrive", "-TEMP=F:\\WORK", "C:\\Demo\\", "8,512,10,1048576", "145072",
-                   "40960"},
+        LayoutCase{"WindowsOnTheProgramDrive", "-TEMP=F:\\WORK", "C:\\Demo\\", "8,512,10,1048576", "145072", "40960"},
         // Drives are told apart by their first characters as they stand.
         LayoutCase{"LowerCaseDriveLetter", "", "c:\\Demo\\", "8,512,10,1048576", "74536", "40960"},
         LayoutCase{"ExactlyEnough", "", "C:\\Demo\\", "1,1,219608,1000000", "", ""},
@@ -210,11 +208,11 @@ TEST_F(Directories, DataSpaceCheckCountsTheProgramDriveAndCancelShowsTheDataPage
                 FileGroup{"<WINDOWS_DIR>", "1", {5000}, ""}};
     putDescription(d);
 
-    const SetupResult r = runSetup(
-        "machine [Drive D]Free 8,512,10,1048576\n" + std::string(kFirstType) + BrowseTo("frmDirSelect", "D:\\Demo\\") +
-        "box OK Benötigter Speicher: 74536 Bytes\n" + BrowseTo("frmNetDirSelect", "D:\\Daten\\") +
-        "box Cancel Benötigter Speicher: 140372 Bytes\n" + BrowseTo("frmNetDirSelect", "C:\\Daten\\") +
-        kLeaveAtConfirm);
+    const SetupResult r =
+        runSetup("machine [Drive D]Free 8,512,10,1048576\n" + std::string(kFirstType) +
+                 BrowseTo("frmDirSelect", "D:\\Demo\\") + "box OK Benötigter Speicher: 74536 Bytes\n" +
+                 BrowseTo("frmNetDirSelect", "D:\\Daten\\") + "box Cancel Benötigter Speicher: 140372 Bytes\n" +
+                 BrowseTo("frmNetDirSelect", "C:\\Daten\\") + kLeaveAtConfirm);
 
     EXPECT_EQ(r.exitCode, 0) << r.err << r.transcript;
     EXPECT_THAT(stateLines(kWorkLog),

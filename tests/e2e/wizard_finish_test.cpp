@@ -152,9 +152,9 @@ TEST_P(FinalProgram, IsRunFromItsDirectory) {
     EXPECT_EQ(states.back(), path.empty() ? "STATE: Installation" : "STATE: Starte Abschlußprogramm <" + path + ">");
     const std::vector<Numbered> journalLines = journal();
     if (*c.cmd) {
-        EXPECT_THAT(LinesWith(journalLines, "process start"),
-                    ElementsAre(AllOf(HasSubstr("program=\"" + path + "\" show=1 "),
-                                      HasSubstr("cmd=" + std::string(c.cmd)))));
+        EXPECT_THAT(
+            LinesWith(journalLines, "process start"),
+            ElementsAre(AllOf(HasSubstr("program=\"" + path + "\" show=1 "), HasSubstr("cmd=" + std::string(c.cmd)))));
         EXPECT_NE(FirstWith(journalLines, "process end program=\"" + path + "\" exit=0 waits=2"), 0);
     } else {
         EXPECT_THAT(LinesWith(journalLines, "process start"), IsEmpty());
@@ -247,8 +247,9 @@ TEST_P(Restart, IsAskedAndRequestedAfterTheRest) {
     const SetupResult r = walk(*c.answer ? std::string("box ") + c.answer + "\n" : "");
 
     EXPECT_EQ(r.exitCode, 0) << r.err << r.transcript;
-    const std::string box = "box style=36 caption=\"Demo - REBOOT\" text=\"Das System muss neu gestartet "
-                            "werden.\\n\\nJetzt neu starten ?\"";
+    const std::string box =
+        "box style=36 caption=\"Demo - REBOOT\" text=\"Das System muss neu gestartet "
+        "werden.\\n\\nJetzt neu starten ?\"";
     EXPECT_EQ(r.transcript.find(box) != std::string::npos, *c.answer != 0);
     const std::vector<std::string> tail = lastLines(2);
     ASSERT_EQ(tail.size(), 2u);
@@ -298,7 +299,8 @@ TEST_F(Finish, UnreadableRecordIsKeptAndSaidSo) {
     putFile(kRecord, oldRecord);
     putDescription(StandardDescription());
     const SetupResult r = runSetup(std::string(kFirstType) + BrowseTo("frmDirSelect", "C:\\Demo\\") +
-                                   "page frmConfirm\nmachine [Faults]" + kRecord + " unreadable\nclick cmdNext\n"
+                                   "page frmConfirm\nmachine [Faults]" + kRecord +
+                                   " unreadable\nclick cmdNext\n"
                                    "page frmExecInstall\nbox OK uninstall.dat konnte nicht gelesen werden\n");
     EXPECT_EQ(r.exitCode, 0) << r.err << r.transcript;
     EXPECT_THAT(r.transcript,
@@ -348,10 +350,10 @@ TEST_F(Finish, UninstallStringWithABlankIsQuoted) {
     putDescription(d);
     const SetupResult r = walk();
     EXPECT_EQ(r.exitCode, 0) << r.err << r.transcript;
-    EXPECT_EQ(registryString(win::RegRoot::LocalMachine,
-                             "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Mein Produkt",
-                             "UninstallString"),
-              "\"C:\\WINNT\\Uninstal\\Mein Produkt\\unins0.exe\" -u");
+    EXPECT_EQ(
+        registryString(win::RegRoot::LocalMachine,
+                       "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Mein Produkt", "UninstallString"),
+        "\"C:\\WINNT\\Uninstal\\Mein Produkt\\unins0.exe\" -u");
 }
 
 TEST_F(Finish, LogReplacesAnEarlierOneBesideTheRecord) {
@@ -457,9 +459,9 @@ TEST_F(Finish, JoinedSplitDirectoryIsRemovedWithItsReadOnlyFiles) {
     // One member a volume; the joined files come read-only.
     std::vector<std::string> volumes;
     for (const char* name : {"INST.ALL", "LZ000001.PAK", "uninstall.exe"}) {
-        volumes.push_back(SplitStream({{name, testsupport::readHostFile(medium() + "/" + name),
-                                        LzwDosDateTime(2024, 3, 1, 9, 0, 0), win::ATTR_READONLY | win::ATTR_ARCHIVE,
-                                        std::nullopt}}));
+        volumes.push_back(
+            SplitStream({{name, testsupport::readHostFile(medium() + "/" + name), LzwDosDateTime(2024, 3, 1, 9, 0, 0),
+                          win::ATTR_READONLY | win::ATTR_ARCHIVE, std::nullopt}}));
         std::filesystem::remove(medium() + "/" + name);
     }
     WriteSplitVolumes(medium(), volumes);

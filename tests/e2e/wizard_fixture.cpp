@@ -51,17 +51,16 @@ void WizardTest::putDescription(const Description& d) {
             const std::string name = MemberName(++member);
             members += name + "=000000\n";
             const std::string data(size, 'x');
-            putOnMedium(name + ".PAK",
-                        LzwPackMember(LzwMakeHeader("DATEI" + std::to_string(member) + ".DAT", size,
-                                                    LzwDosDateTime(2024, 3, 1, 12, 0, 0), 0x20),
-                                      data));
+            putOnMedium(name + ".PAK", LzwPackMember(LzwMakeHeader("DATEI" + std::to_string(member) + ".DAT", size,
+                                                                   LzwDosDateTime(2024, 3, 1, 12, 0, 0), 0x20),
+                                                     data));
         }
         fixPaths += key + "=" + group.fixPath + "\n";
         varPaths += key + "=" + group.varPath + "\n";
         masks += key + "=" + group.typeMask + "\n";
     }
-    std::string types = "[Types]\nCount=" + std::to_string(d.types.size()) + "\nActiveTypes=" +
-                        std::string(d.types.size(), '1') + "\n";
+    std::string types =
+        "[Types]\nCount=" + std::to_string(d.types.size()) + "\nActiveTypes=" + std::string(d.types.size(), '1') + "\n";
     std::string help = "[TypeHelpRtf]\n";
     for (std::size_t t = 1; t <= d.types.size(); ++t) {
         types += NumberedKey("Name", t) + "=" + d.types[t - 1] + "\n";
@@ -70,8 +69,8 @@ void WizardTest::putDescription(const Description& d) {
     // The executor copies the uninstaller beside the record.
     if (!d.uninstallKey.empty()) putOnMedium("uninstall.exe", "#machine-program\n");
     putSetupDescription("[Text]\nHeadTitleText=" + d.title + "\n" + d.textKeys + "[Options]\n" + d.options +
-                        "[Uninstall]\nUninstallKey=" + d.uninstallKey + "\n" + groups + members + fixPaths +
-                        varPaths + masks + types + help);
+                        "[Uninstall]\nUninstallKey=" + d.uninstallKey + "\n" + groups + members + fixPaths + varPaths +
+                        masks + types + help);
 }
 
 void WizardTest::putFile(const std::string& windowsPath, const std::string& content) const {
@@ -84,13 +83,18 @@ void WizardTest::putDeclaredProgram(const std::string& windowsPath, const std::s
 
 void WizardTest::putRewritingProgram(const std::string& windowsPath, const std::string& machineFile,
                                      const std::string& sedExpression) const {
-    putFile(windowsPath, "#!/bin/sh\n"
-                         "f=\"$SETUP_MACHINE/" + machineFile + "\"\n"
-                         "touch -r \"$f\" \"$f.time\"\n"
-                         "sed '" + sedExpression + "' \"$f\" > \"$f.new\"\n"
-                         "cat \"$f.new\" > \"$f\"\n"
-                         "touch -r \"$f.time\" \"$f\"\n"
-                         "rm \"$f.new\" \"$f.time\"\n");
+    putFile(windowsPath,
+            "#!/bin/sh\n"
+            "f=\"$SETUP_MACHINE/" +
+                machineFile +
+                "\"\n"
+                "touch -r \"$f\" \"$f.time\"\n"
+                "sed '" +
+                sedExpression +
+                "' \"$f\" > \"$f.new\"\n"
+                "cat \"$f.new\" > \"$f\"\n"
+                "touch -r \"$f.time\" \"$f\"\n"
+                "rm \"$f.new\" \"$f.time\"\n");
     std::filesystem::permissions(host(windowsPath), std::filesystem::perms::owner_exec,
                                  std::filesystem::perm_options::add);
 }

@@ -17,7 +17,6 @@ using ::testing::Not;
 namespace setuptest {
 namespace {
 
-
 const char* const kLicenceState = "STATE: Lizenztext";
 const char* const kTypeState = "STATE: Auswahl Setup-Typ";
 const char* const kProgramState = "STATE: Auswahl Programmverzeichnis";
@@ -102,16 +101,15 @@ TEST_F(Wizard, NoToTheCancelQuestionStartsAgainAtTheLicencePage) {
     putDescription(d);
     putOnMedium("LICENCE.TXT", "Bedingungen\r\n");
 
-    const SetupResult r = runSetup(std::string(kLicence) + kFirstType +
-                                   "page frmDirSelect\nclick cmdCancel\nbox No\n" + kLicence + kFirstType +
-                                   kBrowse + "page frmConfirm\nkey F4\nbox No\n" + kLicence + kFirstType + kToTheEnd);
+    const SetupResult r =
+        runSetup(std::string(kLicence) + kFirstType + "page frmDirSelect\nclick cmdCancel\nbox No\n" + kLicence +
+                 kFirstType + kBrowse + "page frmConfirm\nkey F4\nbox No\n" + kLicence + kFirstType + kToTheEnd);
 
     expectFinished(r);
-    EXPECT_THAT(stateLines(kKeptLog),
-                ElementsAreArray(Concat({kLicenceState, kTypeState, kProgramState, kCancelState, kLicenceState,
-                                         kTypeState, kProgramState, kDataState, kConfirmState, kCancelState,
-                                         kLicenceState, kTypeState},
-                                        kRestOfWalk)));
+    EXPECT_THAT(stateLines(kKeptLog), ElementsAreArray(Concat({kLicenceState, kTypeState, kProgramState, kCancelState,
+                                                               kLicenceState, kTypeState, kProgramState, kDataState,
+                                                               kConfirmState, kCancelState, kLicenceState, kTypeState},
+                                                              kRestOfWalk)));
     EXPECT_THAT(r.transcript, HasSubstr(std::string(kCancelQuestion) + " answer=No"));
 }
 
@@ -122,9 +120,9 @@ TEST_F(Wizard, NoToTheCancelQuestionWithoutLicenceComesBackToTheTypePage) {
                                    std::string(kFirstType) + kToTheEnd);
 
     expectFinished(r);
-    EXPECT_THAT(stateLines(kKeptLog),
-                ElementsAreArray(Concat({kLicenceState, kTypeState, kCancelState, kLicenceState, kTypeState},
-                                        kRestOfWalk)));
+    EXPECT_THAT(
+        stateLines(kKeptLog),
+        ElementsAreArray(Concat({kLicenceState, kTypeState, kCancelState, kLicenceState, kTypeState}, kRestOfWalk)));
 }
 
 TEST_F(Wizard, YesToTheCancelQuestionAbortsWithoutCleaningUp) {
@@ -177,8 +175,9 @@ protected:
         d.groups = {FileGroup{firstFixPath, "10", {1000}, ""}, FileGroup{secondFixPath, "01", {2000}, ""}};
         putDescription(d);
     }
-    static constexpr const char* kBothTypes = "page frmTypSelect\ncheck clbTypSelect 1\ncheck clbTypSelect 0\n"
-                                              "click cmdNext\n";
+    static constexpr const char* kBothTypes =
+        "page frmTypSelect\ncheck clbTypSelect 1\ncheck clbTypSelect 0\n"
+        "click cmdNext\n";
 };
 
 TEST_F(SeveralTypes, FirstCheckedTypeGivesTheProposal) {
@@ -207,9 +206,9 @@ TEST_F(Wizard, BackFromTheConfirmationPassesTheSkippedDataPage) {
 
     expectFinished(r);
     EXPECT_THAT(r.transcript, Not(HasSubstr("frmNetDirSelect")));
-    EXPECT_THAT(stateLines(kKeptLog),
-                ElementsAreArray(Concat({kLicenceState, kTypeState, kProgramState, kDataState, kConfirmState},
-                                        kRestOfWalk)));
+    EXPECT_THAT(
+        stateLines(kKeptLog),
+        ElementsAreArray(Concat({kLicenceState, kTypeState, kProgramState, kDataState, kConfirmState}, kRestOfWalk)));
 }
 
 TEST_F(Wizard, BackFromTheConfirmationComesToTheDataPageWhenItWasShown) {
@@ -226,9 +225,8 @@ TEST_F(Wizard, BackFromTheConfirmationComesToTheDataPageWhenItWasShown) {
 
     expectFinished(r);
     EXPECT_THAT(stateLines(kKeptLog),
-                ElementsAreArray(Concat({kLicenceState, kTypeState, kProgramState, kDataState, kConfirmState,
-                                         kDataState},
-                                        kRestOfWalk)));
+                ElementsAreArray(Concat(
+                    {kLicenceState, kTypeState, kProgramState, kDataState, kConfirmState, kDataState}, kRestOfWalk)));
     EXPECT_EQ(LinesWith(TranscriptLines(r), "show frmNetDirSelect").size(), 3u);
     EXPECT_THAT(logTexts(kKeptLog), Contains("Netzwerkverzeichnis: D:\\Daten\\"));
 }

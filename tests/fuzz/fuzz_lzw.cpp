@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (LzwParseHeader(data, size, header) && header.m_sFileName.size() >= kLzwNameFieldSize) std::abort();
     if (size < 4) return 0;
 
-    const uint32_t limit = uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 |
-                           uint32_t(data[3]) << 24;
+    const uint32_t limit =
+        uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
     Source source(data + 4, size - 4, 1 + size % 61);
     CountingSink sink;
     int lastPercent = 0;

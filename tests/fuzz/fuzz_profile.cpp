@@ -16,13 +16,13 @@ namespace profile = win::profile;
 // Names that the file format can hold: one line, no delimiters of their
 // kind, no blanks at the ends (which the reader would drop).
 bool writableName(const std::string& name, const char* delimiters) {
-    return !name.empty() && name.find_first_of(delimiters) == std::string::npos &&
-           win::text::trimBlanks(name) == name;
+    return !name.empty() && name.find_first_of(delimiters) == std::string::npos && win::text::trimBlanks(name) == name;
 }
 
 std::string expectedRead(const std::string& value) {
     std::string v(win::text::trimBlanks(value));
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
     return v.substr(0, profile::kMaxValue);
 }
 

@@ -67,8 +67,7 @@ int main(int argc, char** argv) {
             writeSeed(corpus, "fuzz_lzw_roundtrip", "data" + n + "_" + std::to_string(whenFull),
                       char(whenFull + 3 * 2) + data[i]);
     }
-    writeSeed(corpus, "fuzz_lzw", "cleared",
-              little(6000, 4) + LzwPackStream(data[4], {LzwFullDictionary::Clear, 2}));
+    writeSeed(corpus, "fuzz_lzw", "cleared", little(6000, 4) + LzwPackStream(data[4], {LzwFullDictionary::Clear, 2}));
 
     // Volumes: the count, no faults, the sizes of all but the last, no write
     // limit, the stream.
@@ -87,8 +86,9 @@ int main(int argc, char** argv) {
               profileSeed("Text", "HeadTitleText", "\"Neu\"",
                           "[text]\r\nheadtitletext = 'Alt' \r\nHeadTitleText=zweiter\r\n; Kommentar\r\n[Leer]\r\n"));
 
-    writeSeed(corpus, "fuzz_rtf", "plain", "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20{\\b Standard}"
-                                           "\\par Das Programm mit Liesmich-Datei.}");
+    writeSeed(corpus, "fuzz_rtf", "plain",
+              "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20{\\b Standard}"
+              "\\par Das Programm mit Liesmich-Datei.}");
     writeSeed(corpus, "fuzz_rtf", "escapes",
               "{\\rtf1\\ansi{\\colortbl;\\red0\\green0\\blue128;}{\\b\\cf1 Vollst\xe4ndig}\\par {\\i und}"
               "\\line Gr\\'f6\\'dfere Installation f\\u252?r alle Module.\\tab Ende\\}\\{\\\\}");

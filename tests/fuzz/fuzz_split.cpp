@@ -18,7 +18,7 @@
 namespace {
 
 struct Faults {
-    int unopenable = 0;   // volume number, 0 for none
+    int unopenable = 0;  // volume number, 0 for none
     int failingReads = 0;
     bool failingCloses = false;
 };

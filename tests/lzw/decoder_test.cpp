@@ -41,37 +41,35 @@ const LzwDecodeResult Corrupt = LzwDecodeResult::Corrupt;
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, DecoderCases,
-    ::testing::Values(
-        StreamCase{"EmptyMemberIsTheEndCodeAlone", streamOf({257}), 0, Complete, ""},
-        StreamCase{"OneByte", streamOf({A, 257}), 1, Complete, "A"},
-        StreamCase{"RunUsesCodesNotYetInTheDictionary", streamOf({a, 258, 259, 260, 257}), 10, Complete,
-                   std::string(10, 'a')},
-        StreamCase{"StringFollowedByItsOwnFirstCharacter", streamOf({a, b, 258, 260, 257}), 7, Complete, "abababa"},
-        StreamCase{"ReadAheadPastTheEndReadsAsZero", streamOf({257}, 0), 0, Complete, ""},
-        StreamCase{"ReadAheadPastTheEndAfterData", streamOf({A, B, 258, 257}, 0), 4, Complete, "ABAB"},
-        // Never more than the size, first codes included.
-        StreamCase{"StopsAtTheSizeInsideAString", streamOf({a, 258, 259, 257}), 4, Complete, "aaaa"},
-        StreamCase{"FirstCodeBeyondTheSizeIsNotWritten", streamOf({A, 257}), 0, Complete, ""},
-        StreamCase{"FirstCodeAfterClearBeyondTheSize", streamOf({A, 256, B, 257}), 1, Complete, "A"},
-        StreamCase{"SizeReachedBeforeAMissingEndCode", streamOf({A, B}, 0), 2, Complete, "AB"},
-        // Codes that name no entry yet.
-        StreamCase{"FirstCodeIsClear", streamOf({256, A, 257}), 1, Corrupt, ""},
-        StreamCase{"FirstCodeIsAnEntry", streamOf({258, 257}), 2, Corrupt, ""},
-        StreamCase{"FirstCodeAfterClearIsAnEntry", streamOf({A, B, 256, 258, 257}), 4, Corrupt, ""},
-        StreamCase{"ClearAfterClear", streamOf({A, 256, 256, B, 257}), 2, Corrupt, ""},
-        StreamCase{"CodeAboveTheNextFreeEntry", streamOf({A, 259, 257}), 3, Corrupt, ""},
-        StreamCase{"StaleEntryAfterClear", streamOf({A, B, C, 256, A, 259, 257}), 6, Corrupt, ""},
-        // Streams that end too early.
-        StreamCase{"EndCodeBeforeTheSize", streamOf({A, B, 257}), 3, Corrupt, ""},
-        StreamCase{"StreamEndsBeforeTheEndCode", streamOf({A, B}, 0), 3, Corrupt, ""},
-        StreamCase{"NoStreamAtAll", "", 0, Corrupt, ""},
-        StreamCase{"EndCodeWithMissingBits", streamOf({257}, 0).substr(0, 1), 0, Corrupt, ""}),
+    ::testing::Values(StreamCase{"EmptyMemberIsTheEndCodeAlone", streamOf({257}), 0, Complete, ""},
+                      StreamCase{"OneByte", streamOf({A, 257}), 1, Complete, "A"},
+                      StreamCase{"RunUsesCodesNotYetInTheDictionary", streamOf({a, 258, 259, 260, 257}), 10, Complete,
+                                 std::string(10, 'a')},
+                      StreamCase{"StringFollowedByItsOwnFirstCharacter", streamOf({a, b, 258, 260, 257}), 7, Complete,
+                                 "abababa"},
+                      StreamCase{"ReadAheadPastTheEndReadsAsZero", streamOf({257}, 0), 0, Complete, ""},
+                      StreamCase{"ReadAheadPastTheEndAfterData", streamOf({A, B, 258, 257}, 0), 4, Complete, "ABAB"},
+                      // Never more than the size, first codes included.
+                      StreamCase{"StopsAtTheSizeInsideAString", streamOf({a, 258, 259, 257}), 4, Complete, "aaaa"},
+                      StreamCase{"FirstCodeBeyondTheSizeIsNotWritten", streamOf({A, 257}), 0, Complete, ""},
+                      StreamCase{"FirstCodeAfterClearBeyondTheSize", streamOf({A, 256, B, 257}), 1, Complete, "A"},
+                      StreamCase{"SizeReachedBeforeAMissingEndCode", streamOf({A, B}, 0), 2, Complete, "AB"},
+                      // Codes that name no entry yet.
+                      StreamCase{"FirstCodeIsClear", streamOf({256, A, 257}), 1, Corrupt, ""},
+                      StreamCase{"FirstCodeIsAnEntry", streamOf({258, 257}), 2, Corrupt, ""},
+                      StreamCase{"FirstCodeAfterClearIsAnEntry", streamOf({A, B, 256, 258, 257}), 4, Corrupt, ""},
+                      StreamCase{"ClearAfterClear", streamOf({A, 256, 256, B, 257}), 2, Corrupt, ""},
+                      StreamCase{"CodeAboveTheNextFreeEntry", streamOf({A, 259, 257}), 3, Corrupt, ""},
+                      StreamCase{"StaleEntryAfterClear", streamOf({A, B, C, 256, A, 259, 257}), 6, Corrupt, ""},
+                      // Streams that end too early.
+                      StreamCase{"EndCodeBeforeTheSize", streamOf({A, B, 257}), 3, Corrupt, ""},
+                      StreamCase{"StreamEndsBeforeTheEndCode", streamOf({A, B}, 0), 3, Corrupt, ""},
+                      StreamCase{"NoStreamAtAll", "", 0, Corrupt, ""},
+                      StreamCase{"EndCodeWithMissingBits", streamOf({257}, 0).substr(0, 1), 0, Corrupt, ""}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Literal i of a long sequence of literals.
-int literal(int i) {
-    return (i * 37 + 11) & 0xFF;
-}
+int literal(int i) { return (i * 37 + 11) & 0xFF; }
 
 // `count` literals, then the first entries the dictionary has gained, whose
 // codes are read with the width that follows the literals.

@@ -25,8 +25,8 @@ protected:
         testsupport::writeHostFile(driveC() + "/MEDIUM/FILE.PAK", bytes);
         return "C:\\MEDIUM\\FILE.PAK";
     }
-    std::string member(const std::string& data, uint32_t attributes = win::ATTR_ARCHIVE,
-                       uint32_t dateTime = kDate, const LzwPackOptions& options = {}) {
+    std::string member(const std::string& data, uint32_t attributes = win::ATTR_ARCHIVE, uint32_t dateTime = kDate,
+                       const LzwPackOptions& options = {}) {
         return putMember(
             LzwPackMember(LzwMakeHeader("FILE.TXT", uint32_t(data.size()), dateTime, attributes), data, options));
     }
@@ -77,11 +77,13 @@ TEST_P(ExpandRoundTrip, TargetHasTheBytesDateAndAttributes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Members, ExpandRoundTrip,
-    ::testing::Values(FileRoundTrip{"Empty", "", win::ATTR_ARCHIVE, {}},
-                      FileRoundTrip{"Text", "Zeile 1\r\nZeile 2\r\n", win::ATTR_READONLY | win::ATTR_ARCHIVE, {}},
-                      FileRoundTrip{"Random", randomBytes(300000), win::ATTR_HIDDEN | win::ATTR_SYSTEM, {LzwFullDictionary::ClearWhenWorse, 2}},
-                      FileRoundTrip{"RandomWithoutPadding", randomBytes(70000), win::ATTR_ARCHIVE, {LzwFullDictionary::Clear, 0}},
-                      FileRoundTrip{"Run", std::string(1 << 20, 'z'), win::ATTR_ARCHIVE, {LzwFullDictionary::Continue, 1}}),
+    ::testing::Values(
+        FileRoundTrip{"Empty", "", win::ATTR_ARCHIVE, {}},
+        FileRoundTrip{"Text", "Zeile 1\r\nZeile 2\r\n", win::ATTR_READONLY | win::ATTR_ARCHIVE, {}},
+        FileRoundTrip{
+            "Random", randomBytes(300000), win::ATTR_HIDDEN | win::ATTR_SYSTEM, {LzwFullDictionary::ClearWhenWorse, 2}},
+        FileRoundTrip{"RandomWithoutPadding", randomBytes(70000), win::ATTR_ARCHIVE, {LzwFullDictionary::Clear, 0}},
+        FileRoundTrip{"Run", std::string(1 << 20, 'z'), win::ATTR_ARCHIVE, {LzwFullDictionary::Continue, 1}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Expand, EmptyMemberReportsZeroAndHundred) {
@@ -122,21 +124,22 @@ TEST_P(CorruptMember, GivesFalseAndNoTarget) {
     const CorruptCase& c = GetParam();
     testsupport::writeHostFile(targetHost(), "an older file");
     std::vector<int> seen;
-    const std::string path = putMember(LzwHeaderText(LzwMakeHeader("FILE.TXT", c.size, kDate, win::ATTR_READONLY)) + c.stream);
+    const std::string path =
+        putMember(LzwHeaderText(LzwMakeHeader("FILE.TXT", c.size, kDate, win::ATTR_READONLY)) + c.stream);
     EXPECT_FALSE(LzwExpandFile(kTarget, path, [&](int percent) { seen.push_back(percent); }));
     EXPECT_FALSE(targetExists());
     EXPECT_EQ(std::count(seen.begin(), seen.end(), 100), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Streams, CorruptMember,
-    ::testing::Values(CorruptCase{"FirstCodeNamesAnEntry", streamOf({300, 257}), 2},
-                      CorruptCase{"FirstCodeAfterClearIsClear", streamOf({'A', 256, 256, 257}), 2},
-                      CorruptCase{"CodeAboveTheNextFreeEntry", streamOf({'A', 'B', 260, 257}), 5},
-                      CorruptCase{"EndCodeBeforeTheSize", LzwPackStream("short"), 6},
-                      CorruptCase{"StreamEndsInsideACode", LzwPackStream(randomBytes(5000)).substr(0, 3000), 5000},
-                      CorruptCase{"NoStreamAfterTheHeader", "", 0}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Streams, CorruptMember,
+                         ::testing::Values(CorruptCase{"FirstCodeNamesAnEntry", streamOf({300, 257}), 2},
+                                           CorruptCase{"FirstCodeAfterClearIsClear", streamOf({'A', 256, 256, 257}), 2},
+                                           CorruptCase{"CodeAboveTheNextFreeEntry", streamOf({'A', 'B', 260, 257}), 5},
+                                           CorruptCase{"EndCodeBeforeTheSize", LzwPackStream("short"), 6},
+                                           CorruptCase{"StreamEndsInsideACode",
+                                                       LzwPackStream(randomBytes(5000)).substr(0, 3000), 5000},
+                                           CorruptCase{"NoStreamAfterTheHeader", "", 0}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Expand, ShortHeaderFileHasNoStream) {
     const std::string path = putMember(std::string("OWN_LZW\0", 8));
@@ -181,9 +184,7 @@ TEST_F(Expand, StackOverflowByDefaultWritesTheTextAndExitsWith3) {
     EXPECT_EXIT(LzwStackOverflow(), ::testing::ExitedWithCode(3), "Fehler beim Entpacken, Abbruch !");
 }
 
-void reportOverflow(const std::string& text) {
-    std::fputs(("handler: " + text).c_str(), stderr);
-}
+void reportOverflow(const std::string& text) { std::fputs(("handler: " + text).c_str(), stderr); }
 
 TEST_F(Expand, StackOverflowCallsTheInstalledHandler) {
     LzwSetStackOverflowHandler(reportOverflow);

@@ -68,8 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HeaderCase{"LowerCaseSignature", "own_lzw" + LzwHeaderText(sampleHeader()).substr(7), false},
                       HeaderCase{"EighthByteNotZero", "OWN_LZWX" + LzwHeaderText(sampleHeader()).substr(8), false},
                       HeaderCase{"OtherLetter", "OWN_LZX" + LzwHeaderText(sampleHeader()).substr(7), false},
-                      HeaderCase{"EmptyFile", "", false},
-                      HeaderCase{"SevenBytesReadAsIfZeroFollowed", "OWN_LZW", true},
+                      HeaderCase{"EmptyFile", "", false}, HeaderCase{"SevenBytesReadAsIfZeroFollowed", "OWN_LZW", true},
                       HeaderCase{"NameFillsTheWholeField", withName(std::string(260, 'N')), false},
                       HeaderCase{"LongestName", withName(std::string(259, 'N')), true}),
     [](const auto& test) { return std::string(test.param.name); });

@@ -18,8 +18,8 @@ std::string randomBytes(std::size_t size, unsigned seed, int alphabet = 256) {
 }
 
 std::string textLike(std::size_t size) {
-    static const char* const kWords[] = {"Setup ", "Datei ", "wird ", "kopiert", ", ", "der ", "die ",
-                                         "Installation ", "Verzeichnis ", "\r\n", "Fehler ", "OK. "};
+    static const char* const kWords[] = {"Setup ", "Datei ",        "wird ",        "kopiert", ", ",      "der ",
+                                         "die ",   "Installation ", "Verzeichnis ", "\r\n",    "Fehler ", "OK. "};
     std::mt19937 random(7);
     std::string text;
     while (text.size() < size) text += kWords[random() % std::size(kWords)];
@@ -80,9 +80,9 @@ void PrintTo(const RoundTrip& c, std::ostream* os) { *os << inputs()[c.input].na
 
 const char* whenFullName(LzwFullDictionary whenFull) {
     switch (whenFull) {
-    case LzwFullDictionary::Continue: return "Continue";
-    case LzwFullDictionary::Clear: return "Clear";
-    case LzwFullDictionary::ClearWhenWorse: return "ClearWhenWorse";
+        case LzwFullDictionary::Continue: return "Continue";
+        case LzwFullDictionary::Clear: return "Clear";
+        case LzwFullDictionary::ClearWhenWorse: return "ClearWhenWorse";
     }
     return "";
 }
@@ -108,8 +108,8 @@ std::vector<RoundTrip> allRoundTrips() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, PackerRoundTrip, ::testing::ValuesIn(allRoundTrips()), [](const auto& test) {
-    return std::string(inputs()[test.param.input].name) + whenFullName(test.param.whenFull) +
-           "Pad" + std::to_string(test.param.padBytes);
+    return std::string(inputs()[test.param.input].name) + whenFullName(test.param.whenFull) + "Pad" +
+           std::to_string(test.param.padBytes);
 });
 
 TEST(Packer, CompressesStructuredInput) {
@@ -120,9 +120,11 @@ TEST(Packer, CompressesStructuredInput) {
 
 TEST(Packer, ClearCodeChangesTheStreamOnlyOnceTheDictionaryIsFull) {
     const std::string small = randomBytes(2000, 1);
-    EXPECT_EQ(LzwPackStream(small, {LzwFullDictionary::Clear, 2}), LzwPackStream(small, {LzwFullDictionary::Continue, 2}));
+    EXPECT_EQ(LzwPackStream(small, {LzwFullDictionary::Clear, 2}),
+              LzwPackStream(small, {LzwFullDictionary::Continue, 2}));
     const std::string large = randomBytes(20000, 1);
-    EXPECT_NE(LzwPackStream(large, {LzwFullDictionary::Clear, 2}), LzwPackStream(large, {LzwFullDictionary::Continue, 2}));
+    EXPECT_NE(LzwPackStream(large, {LzwFullDictionary::Clear, 2}),
+              LzwPackStream(large, {LzwFullDictionary::Continue, 2}));
 }
 
 TEST(Packer, ClearWhenWorseKeepsAGoodDictionaryAndDropsAStaleOne) {

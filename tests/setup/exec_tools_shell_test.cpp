@@ -51,7 +51,10 @@ TEST_F(SharedDllCount, OnlyLibrariesAreCounted) {
 TEST_F(SharedDllCount, ExistingCountsAreRaised) {
     const struct {
         uint32_t before, after;
-    } cases[] = {{3, 4}, {0x7FFFFFFFu, 0x80000000u}, {0x80000000u, 0x80000001u}, {0xFFFFFFFEu, 0xFFFFFFFFu},
+    } cases[] = {{3, 4},
+                 {0x7FFFFFFFu, 0x80000000u},
+                 {0x80000000u, 0x80000001u},
+                 {0xFFFFFFFEu, 0xFFFFFFFFu},
                  {0xFFFFFFFFu, 0xFFFFFFFFu}};
     for (const auto& c : cases) {
         ASSERT_EQ(win::regWriteDword(HKLM, kSharedDlls, "C:\\APP\\A.DLL", c.before), 0u);

@@ -52,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, FatalEndSteps,
     ::testing::Values(
         FatalEndCase{"BeepBoxLog", FatalSteps::beepBoxLog,
-                     "beep\n[0-9]+ box style=16 caption=\"Nicht behebbarer Fehler !\" text=\"Abbruch !\".*exit 1", false},
+                     "beep\n[0-9]+ box style=16 caption=\"Nicht behebbarer Fehler !\" text=\"Abbruch !\".*exit 1",
+                     false},
         FatalEndCase{"BoxLog", FatalSteps::boxLog, "^[0-9]+ box style=16 caption=\"Nicht behebbarer Fehler !\"", false},
         FatalEndCase{"LogBox", FatalSteps::logBox, "^[0-9]+ box style=16 caption=\"Nicht behebbarer Fehler !\"", true}),
     [](const auto& test) { return std::string(test.param.name); });

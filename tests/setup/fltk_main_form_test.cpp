@@ -41,7 +41,8 @@ std::array<int, 3> averageColour(const forms::fltk::Picture& picture, int x, int
     std::array<long, 3> sum{};
     for (int row = y; row < y + h; ++row)
         for (int column = x; column < x + w; ++column)
-            for (int c = 0; c < 3; ++c) sum[c] += picture.rgb[(static_cast<std::size_t>(row) * picture.width + column) * 3 + c];
+            for (int c = 0; c < 3; ++c)
+                sum[c] += picture.rgb[(static_cast<std::size_t>(row) * picture.width + column) * 3 + c];
     return {int(sum[0] / (w * h)), int(sum[1] / (w * h)), int(sum[2] / (w * h))};
 }
 

@@ -35,8 +35,9 @@ TEST_F(OleServers, RegisteredNowOnlyWhatSucceedsIsRecorded) {
 
     EXPECT_TRUE(finish(""));
 
-    EXPECT_EQ(linesOf(*pclUninstallList),
-              (std::vector<std::string>{"#OLE#C:\\PROG\\plain.dll", "#OLE#C:\\PROG\\tool.exe", "#OLE#C:\\PROG\\VIEW.OCX"}));
+    EXPECT_EQ(
+        linesOf(*pclUninstallList),
+        (std::vector<std::string>{"#OLE#C:\\PROG\\plain.dll", "#OLE#C:\\PROG\\tool.exe", "#OLE#C:\\PROG\\VIEW.OCX"}));
     EXPECT_TRUE(logHas("Registriere OLE-Server: C:\\PROG\\BAD.DLL"));
     const std::string log = installLog();
     const std::size_t bad = log.find("Registriere OLE-Server: C:\\PROG\\BAD.DLL");
@@ -81,8 +82,7 @@ TEST_F(OleServers, FailuresToLeaveTheProgramAreWarnedAboutAndTheRunGoesOn) {
         {"program missing", false, "",
          "TREMLIN.EXE konnte nicht in das WINDOWS-Verzeichnis kopiert werden, OLE-Registrierung unvollständig !",
          "FEHLER, TREMLIN.EXE nicht in WINDOWS-Verzeichnis kopiert"},
-        {"RunOnce refused", true,
-         "[RegistryDeny]\nHKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce=1\n",
+        {"RunOnce refused", true, "[RegistryDeny]\nHKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce=1\n",
          "TREMLIN.EXE-Aufruf konnte nicht in REGISTRY geschrieben werden, OLE-Registrierung unvollständig !",
          "FEHLER, TREMLIN.EXE-Aufruf konnte nicht in REGISTRY geschrieben werden"},
     };
@@ -97,9 +97,9 @@ TEST_F(OleServers, FailuresToLeaveTheProgramAreWarnedAboutAndTheRunGoesOn) {
         EXPECT_TRUE(finish("box OK\n"));
 
         const std::vector<std::string> lines = transcript();
-        const auto box = std::find(lines.begin(), lines.end(),
-                                   std::string("box style=48 caption=\"Nicht behebbarer Fehler !\" text=\"") +
-                                       c.boxText + "\" answer=OK");
+        const auto box = std::find(
+            lines.begin(), lines.end(),
+            std::string("box style=48 caption=\"Nicht behebbarer Fehler !\" text=\"") + c.boxText + "\" answer=OK");
         ASSERT_NE(box, lines.end());
         EXPECT_NE(std::find(lines.begin(), box, "beep"), box) << "a beep comes before the box";
         EXPECT_TRUE(logHas(c.logLine));

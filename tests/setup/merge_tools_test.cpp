@@ -56,8 +56,7 @@ TEST_F(EnvironmentTool, OnNtWithoutAdministratorRightsTheUsersEnvironmentIsWritt
 }
 
 TEST_F(EnvironmentTool, BothRegistryKeysRefusedGivesFalse) {
-    setMachineIni(
-        "[Machine]\nAdministrator=0\n[RegistryDeny]\nHKCU\\Environment=1\n");
+    setMachineIni("[Machine]\nAdministrator=0\n[RegistryDeny]\nHKCU\\Environment=1\n");
     EXPECT_FALSE(SetEnvVariable("QDBHOME", "C:\\Q"));
     EXPECT_FALSE(journalHas("broadcast WM_WININICHANGE text=\"Environment\" flags=2 timeout=5000"));
 }
@@ -102,7 +101,8 @@ TEST_F(OleDllTool, OnlyAFailingRegistrationIsFalse) {
 
         EXPECT_EQ(RegisterOleDll(c.path), c.result);
         bool called = false;
-        for (const std::string& line : journal()) called |= line.find(std::string("path=\"") + c.path) != std::string::npos;
+        for (const std::string& line : journal())
+            called |= line.find(std::string("path=\"") + c.path) != std::string::npos;
         EXPECT_EQ(called, c.called);
     }
     EXPECT_FALSE(journalHas("critical-error box")) << "libraries load without the system's error box";

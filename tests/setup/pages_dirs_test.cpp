@@ -43,7 +43,11 @@ struct StartCase {
 TEST_F(DirectoryPages, ProgramDirectoryPageStartsAtTheFirstCandidateThatExists) {
     const StartCase cases[] = {
         {"the proposal", {"Brimlund", "Programme/Brimlund"}, "C:\\Brimlund\\", "Brimlund", "C:\\", "C:\\Brimlund\\"},
-        {"the product under Program Files", {"Programme/Brimlund"}, "C:\\Brimlund\\", "Brimlund", "C:\\",
+        {"the product under Program Files",
+         {"Programme/Brimlund"},
+         "C:\\Brimlund\\",
+         "Brimlund",
+         "C:\\",
          "C:\\Programme\\Brimlund\\"},
         {"Program Files", {"Programme"}, "C:\\Brimlund\\", "Brimlund", "C:\\", "C:\\Programme\\"},
         {"no product name", {"Programme"}, "C:\\Brimlund\\", "", "C:\\", "C:\\Programme\\"},
@@ -180,8 +184,8 @@ TEST_F(DirectoryPages, OtherDirectoryEndsTheDefaultPageWithTheDirectoryPagesResu
     };
     for (const NestedCase& c : cases) {
         SCOPED_TRACE(c.onDirPage);
-        EXPECT_EQ(show(*frmUserDir, std::string("page frmUserDir\nclick cmdOtherDir\npage frmDirSelect\n") +
-                                        c.onDirPage + "\n"),
+        EXPECT_EQ(show(*frmUserDir,
+                       std::string("page frmUserDir\nclick cmdOtherDir\npage frmDirSelect\n") + c.onDirPage + "\n"),
                   c.result);
         EXPECT_EQ(frmUserDir->edUserDir->Text, c.edit);
 

@@ -96,9 +96,9 @@ TEST_F(PageFrame, F4CancelsThePagesWithKeyPreviewWhateverTheModifiers) {
 
 TEST_F(PageFrame, F4DoesNothingOnThePagesWithoutKeyPreview) {
     for (TWizardPage* page : {static_cast<TWizardPage*>(frmUserDir), static_cast<TWizardPage*>(frmSetVar)})
-        EXPECT_EQ(show(*page, "page " + page->Name +
-                                  "\nkey F4\nkey F4+Shift\nkey F4+Ctrl\nkey F4+Alt\nclick cmdNext\n"),
-                  prNext)
+        EXPECT_EQ(
+            show(*page, "page " + page->Name + "\nkey F4\nkey F4+Shift\nkey F4+Ctrl\nkey F4+Alt\nclick cmdNext\n"),
+            prNext)
             << page->Name;
 
     for (TWizardPage* page : {static_cast<TWizardPage*>(frmCalcSpace), static_cast<TWizardPage*>(frmPrepare)}) {

@@ -75,14 +75,10 @@ TEST_F(ConfirmPage, ShowsItsEightLinesOnEveryShow) {
 
         EXPECT_EQ(show(*frmConfirm, "page frmConfirm\nclick cmdNext\n"), prNext);
 
-        const std::vector<std::string> expected = {"",
-                                                   "",
-                                                   "",
-                                                   std::string("Installationstyp   : ") + c.typeName,
-                                                   "",
-                                                   std::string("Programmverzeichnis: ") + c.programDir,
-                                                   "",
-                                                   std::string("Datenverzeichnis: ") + c.networkDir};
+        const std::vector<std::string> expected = {"", "",
+                                                   "", std::string("Installationstyp   : ") + c.typeName,
+                                                   "", std::string("Programmverzeichnis: ") + c.programDir,
+                                                   "", std::string("Datenverzeichnis: ") + c.networkDir};
         std::vector<std::string> lines;
         for (int i = 0; i < frmConfirm->memConfirm->Lines->Count(); ++i)
             lines.push_back(frmConfirm->memConfirm->Lines->Strings(i));

@@ -43,12 +43,8 @@ struct MaskCase {
 
 TEST_F(TypePage, MaskHidesOnlyTypesMarkedZero) {
     const MaskCase cases[] = {
-        {"010", {1}},
-        {"1", {0, 1, 2}},  // shorter than the list: the rest is shown
-        {"", {0, 1, 2}},
-        {"0", {1, 2}},
-        {"00", {2}},
-        {"1a ", {0, 1, 2}},  // anything but "0" shows the type
+        {"010", {1}},    {"1", {0, 1, 2}},                                   // shorter than the list: the rest is shown
+        {"", {0, 1, 2}}, {"0", {1, 2}},    {"00", {2}}, {"1a ", {0, 1, 2}},  // anything but "0" shows the type
     };
     for (const MaskCase& c : cases) {
         SCOPED_TRACE(std::string("mask \"") + c.mask + "\"");
@@ -100,8 +96,9 @@ TEST_F(TypePage, NoTypeToOfferEndsTheRunWithTheBox) {
 TEST_F(TypePage, ClickShowsTheDescriptionAndCheckAlsoMarksTheItem) {
     setTypes(kNames, kHelp, "111");
 
-    EXPECT_EQ(show(*frmTypSelect, "page frmTypSelect\ncheck clbTypSelect 0\ncheck clbTypSelect 2\n"
-                                  "select clbTypSelect 1\nclick cmdNext\n"),
+    EXPECT_EQ(show(*frmTypSelect,
+                   "page frmTypSelect\ncheck clbTypSelect 0\ncheck clbTypSelect 2\n"
+                   "select clbTypSelect 1\nclick cmdNext\n"),
               prNext);
     EXPECT_EQ(checkMarks(), (std::vector<bool>{true, false, true})) << "a click leaves the check marks";
     EXPECT_EQ(frmTypSelect->m_nCurrentType, 1);

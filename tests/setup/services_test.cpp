@@ -36,7 +36,6 @@ std::string failure(const std::string& name) {
 
 class ServiceRemoval : public testsupport::ApplicationTest {
 protected:
-
     void install(const std::string& servicesIni) { writeHostFile(machineDir + "/services.ini", servicesIni); }
     std::string database() const { return readHostFile(machineDir + "/services.ini"); }
 
@@ -210,34 +209,56 @@ struct EndCase {
 TEST_F(ServiceRemoval, FailuresAndTheUsersEndStopTheSetupWithExitCode1) {
     const std::string lumbast = "Lumbast";
     const EndCase cases[] = {
-        {"the user ends the setup", "", "State=running\n", "box Cancel\nbox OK\n",
+        {"the user ends the setup",
+         "",
+         "State=running\n",
+         "box Cancel\nbox OK\n",
          {question(lumbast) + " answer=Cancel", kConfirmEnd + " answer=OK", "exit 1"},
          {},
-         0, 0},
-        {"stop pending for longer than 30 s", "", "State=running\nPendingAfter=0\nStoppedAfter=40000\n",
+         0,
+         0},
+        {"stop pending for longer than 30 s",
+         "",
+         "State=running\nPendingAfter=0\nStoppedAfter=40000\n",
          "box OK\nbox OK\n",
          {question(lumbast) + " answer=OK", failure(lumbast), "exit 1"},
          {"service control name=\"Lumbast\" tick=0 control=1 accepted state=3"},
-         300, 1},
-        {"running after the stop request", "", "State=running\nPendingAfter=never\nStoppedAfter=never\n",
+         300,
+         1},
+        {"running after the stop request",
+         "",
+         "State=running\nPendingAfter=never\nStoppedAfter=never\n",
          "box OK\nbox OK\n",
          {question(lumbast) + " answer=OK", failure(lumbast), "exit 1"},
          {"service control name=\"Lumbast\" tick=0 control=1 accepted state=4"},
-         300, 101},
-        {"stop request refused", "", "State=running\nAcceptStop=0\n", "box OK\nbox OK\n",
+         300,
+         101},
+        {"stop request refused",
+         "",
+         "State=running\nAcceptStop=0\n",
+         "box OK\nbox OK\n",
          {question(lumbast) + " answer=OK", failure(lumbast), "exit 1"},
          {"service control name=\"Lumbast\" tick=0 control=1 refused=1061"},
-         300, 0},
-        {"deletion refused", "", "State=stopped\nDeleteRefused=1072\n", "box OK\nbox OK\n",
+         300,
+         0},
+        {"deletion refused",
+         "",
+         "State=stopped\nDeleteRefused=1072\n",
+         "box OK\nbox OK\n",
          {question(lumbast) + " answer=OK", failure(lumbast), "exit 1"},
          {"service delete name=\"Lumbast\" tick=0 refused=1072"},
-         0, 0},
+         0,
+         0},
         // The state reads 0 without full access: no stop, and the deletion
         // cannot even open the service.
-        {"user without administrator rights", "[Machine]\nAdministrator=0\n", "State=running\n", "box OK\nbox OK\n",
+        {"user without administrator rights",
+         "[Machine]\nAdministrator=0\n",
+         "State=running\n",
+         "box OK\nbox OK\n",
          {question(lumbast) + " answer=OK", failure(lumbast), "exit 1"},
          {},
-         0, 0},
+         0,
+         0},
     };
     for (const EndCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -297,8 +318,8 @@ TEST(NumberText, FormatNumberTextTrimsTheField) {
         int length;
         const char* text;
     } cases[] = {
-        {1, 3, "1"}, {9, 3, "9"}, {10, 3, "10"}, {99, 3, "99"}, {100, 3, ""},  // three digits need length 4
-        {0, 3, "0"}, {-5, 3, "5-"}, {-10, 3, ""}, {kNoIntValue, 5, ""}, {7, 1, ""},
+        {1, 3, "1"}, {9, 3, "9"},   {10, 3, "10"}, {99, 3, "99"},        {100, 3, ""},  // three digits need length 4
+        {0, 3, "0"}, {-5, 3, "5-"}, {-10, 3, ""},  {kNoIntValue, 5, ""}, {7, 1, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.value) + " in " + std::to_string(c.length));
@@ -315,8 +336,8 @@ TEST(NumberText, PutIntFieldWritesRightAlignedAndKeepsTheRest) {
         int width;
         const char* field;
     } cases[] = {
-        {5, 3, "..5|"}, {-5, 3, ".5-|"}, {123, 3, "123|"}, {1234, 3, "...|"}, {-12, 3, "12-|"},
-        {-123, 3, "...|"}, {kNoIntValue, 3, "...|"}, {-2147483647 - 1, 11, "2147483648-|"},
+        {5, 3, "..5|"},   {-5, 3, ".5-|"},   {123, 3, "123|"},         {1234, 3, "...|"},
+        {-12, 3, "12-|"}, {-123, 3, "...|"}, {kNoIntValue, 3, "...|"}, {-2147483647 - 1, 11, "2147483648-|"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);

@@ -55,7 +55,10 @@ TEST_F(SetupDescription, EmptyDescriptionGivesTheDefaults) {
 }
 
 TEST_F(SetupDescription, OnlyExactlyOneSwitchesAnOptionOn) {
-    struct Case { const char* value; bool on; };
+    struct Case {
+        const char* value;
+        bool on;
+    };
     for (const Case& c : {Case{"1", true}, Case{"yes", false}, Case{"", false}, Case{"01", false}}) {
         const TfrmInstall& f = read(std::string("[Options]\nLicence=") + c.value + "\nWinRestart=" + c.value + "\n");
         EXPECT_EQ(f.m_bShowLicence, c.on) << c.value;
@@ -81,7 +84,8 @@ TEST_F(SetupDescription, TargetsAreAlwaysTokensWhileTheRawListKeepsTheValue) {
         "[FileGroupsVarPath]\nGroup1=BIN\n[FileGroupsTypeSelect]\nGroup1=101\n");
     EXPECT_THAT(lines(*f.m_pclGroupFixPathsRaw),
                 ::testing::ElementsAre("D:\\Programme\\Tool", "<PROGRAM_DIR>", "<program_dir>"));
-    EXPECT_THAT(lines(*f.m_pclGroupFixPaths), ::testing::ElementsAre("<PROGRAM_DIR>", "<PROGRAM_DIR>", "<program_dir>"));
+    EXPECT_THAT(lines(*f.m_pclGroupFixPaths),
+                ::testing::ElementsAre("<PROGRAM_DIR>", "<PROGRAM_DIR>", "<program_dir>"));
     EXPECT_THAT(lines(*f.m_pclGroupVarPaths), ::testing::ElementsAre("BIN", "", ""));
     EXPECT_THAT(lines(*f.m_pclGroupTypeSelect), ::testing::ElementsAre("101", "", ""));
     EXPECT_THAT(lines(*f.m_pclFileGroups), ::testing::ElementsAre("A", "B", "C"));
@@ -99,8 +103,8 @@ TEST_F(SetupDescription, HelpTextsAreDecodedAndTypesIndexed) {
 }
 
 TEST_F(SetupDescription, StartMenuGroupAndUninstallValues) {
-    const TfrmInstall& f = read(
-        "[Text]\nStartMenuText=Tools\n[Uninstall]\nUninstallKey=Demo\nCount=2\nUnFile1=C:\\A.INI\n");
+    const TfrmInstall& f =
+        read("[Text]\nStartMenuText=Tools\n[Uninstall]\nUninstallKey=Demo\nCount=2\nUnFile1=C:\\A.INI\n");
     EXPECT_EQ(f.m_sStartMenuDir, "C:\\Menu\\Tools\\");
     EXPECT_EQ(f.m_sUninstallKey, "Demo");
     EXPECT_THAT(lines(*f.m_pclUnFiles), ::testing::ElementsAre("C:\\A.INI", ""));

@@ -62,7 +62,8 @@ class ParameterPage : public PagesTest {
 protected:
     std::vector<std::string> memo() const {
         std::vector<std::string> lines;
-        for (int i = 0; i < frmSetVar->memEnv->Lines->Count(); ++i) lines.push_back(frmSetVar->memEnv->Lines->Strings(i));
+        for (int i = 0; i < frmSetVar->memEnv->Lines->Count(); ++i)
+            lines.push_back(frmSetVar->memEnv->Lines->Strings(i));
         return lines;
     }
     static std::vector<std::string> linesOf(const TStrings& list) {

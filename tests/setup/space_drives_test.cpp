@@ -26,7 +26,8 @@ protected:
     }
     void SetUp() override {
         MachineTest::SetUp();
-        for (const char* drive : {"C", "D/Start", "E", "F", "G", "H"}) fs::create_directories(machineDir + "/drives/" + drive);
+        for (const char* drive : {"C", "D/Start", "E", "F", "G", "H"})
+            fs::create_directories(machineDir + "/drives/" + drive);
         ASSERT_TRUE(SetCurrentDir("D:\\Start"));
     }
     void clearDrives() {

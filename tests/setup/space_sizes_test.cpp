@@ -123,19 +123,50 @@ TEST_F(Calculation, EachTotalTakesTheFirstGroupOfItsKind) {
     const CalcCase cases[] = {
         {"one program group", {{"<PROGRAM_DIR>", "1", {1000}}}, {0}, 66536, 0, 0, 66536},
         {"two checked types: the first one's group",
-         {{"<PROGRAM_DIR>", "10", {1000}}, {"<PROGRAM_DIR>", "01", {5000}}}, {0, 1}, 66536, 0, 0, 66536},
-        {"the second type alone", {{"<PROGRAM_DIR>", "10", {1000}}, {"<PROGRAM_DIR>", "01", {5000}}}, {1}, 70536, 0,
-         0, 70536},
-        {"Windows, then System", {{"<WINDOWS_DIR>", "1", {1000}}, {"<SYSTEM_DIR>", "1", {5000}}}, {0}, 0, 66536, 0,
+         {{"<PROGRAM_DIR>", "10", {1000}}, {"<PROGRAM_DIR>", "01", {5000}}},
+         {0, 1},
+         66536,
+         0,
+         0,
          66536},
-        {"System, then Windows", {{"<SYSTEM_DIR>", "1", {5000}}, {"<WINDOWS_DRIVE>", "1", {1000}}}, {0}, 0, 70536, 0,
+        {"the second type alone",
+         {{"<PROGRAM_DIR>", "10", {1000}}, {"<PROGRAM_DIR>", "01", {5000}}},
+         {1},
+         70536,
+         0,
+         0,
          70536},
-        {"an empty group leaves room", {{"<PROGRAM_DIR>", "1", {}}, {"<PROGRAM_DRIVE>", "1", {1000}}}, {0}, 66536, 0,
-         0, 66536},
+        {"Windows, then System",
+         {{"<WINDOWS_DIR>", "1", {1000}}, {"<SYSTEM_DIR>", "1", {5000}}},
+         {0},
+         0,
+         66536,
+         0,
+         66536},
+        {"System, then Windows",
+         {{"<SYSTEM_DIR>", "1", {5000}}, {"<WINDOWS_DRIVE>", "1", {1000}}},
+         {0},
+         0,
+         70536,
+         0,
+         70536},
+        {"an empty group leaves room",
+         {{"<PROGRAM_DIR>", "1", {}}, {"<PROGRAM_DRIVE>", "1", {1000}}},
+         {0},
+         66536,
+         0,
+         0,
+         66536},
         {"every kind; setup groups count nowhere",
-         {{"<SETUP_DIR>", "1", {9000}}, {"<PROGRAM_DIR>", "1", {1000}}, {"<NETWORK_DIR>", "1", {5000}},
+         {{"<SETUP_DIR>", "1", {9000}},
+          {"<PROGRAM_DIR>", "1", {1000}},
+          {"<NETWORK_DIR>", "1", {5000}},
           {"<windows_dir>", "1", {300}}},
-         {0}, 66536, 65836, 70536, 70536},
+         {0},
+         66536,
+         65836,
+         70536,
+         70536},
         {"a mask too short for the type", {{"<PROGRAM_DIR>", "1", {1000}}}, {1}, 0, 0, 0, 0},
     };
     for (const CalcCase& c : cases) {
@@ -159,7 +190,8 @@ TEST_F(Calculation, EachTotalTakesTheFirstGroupOfItsKind) {
 std::vector<std::pair<int, std::string>> NumberedLines(const std::string& text) {
     std::istringstream in(text);
     std::vector<std::pair<int, std::string>> lines;
-    for (std::string line; std::getline(in, line);) lines.emplace_back(std::stoi(line), line.substr(line.find(' ') + 1));
+    for (std::string line; std::getline(in, line);)
+        lines.emplace_back(std::stoi(line), line.substr(line.find(' ') + 1));
     return lines;
 }
 

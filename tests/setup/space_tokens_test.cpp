@@ -61,10 +61,10 @@ TEST_F(Tokens, GroupBelongsToATypeByItsMaskCharacter) {
         bool belongs;
     };
     const Case cases[] = {
-        {0, 0, true}, {0, 1, false}, {0, 2, true}, {0, 3, false},  // beyond the mask
-        {1, 0, true}, {1, 1, false},                                 // a short mask leaves the group out
-        {2, 0, false},                                               // an empty mask
-        {3, 0, false}, {3, 1, true},                                 // only "1" counts
+        {0, 0, true},  {0, 1, false}, {0, 2, true}, {0, 3, false},  // beyond the mask
+        {1, 0, true},  {1, 1, false},                               // a short mask leaves the group out
+        {2, 0, false},                                              // an empty mask
+        {3, 0, false}, {3, 1, true},                                // only "1" counts
     };
     for (const Case& c : cases)
         EXPECT_EQ(GroupBelongsToType(*frmInstall, c.group, c.type), c.belongs) << c.group << "/" << c.type;

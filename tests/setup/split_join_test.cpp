@@ -60,7 +60,9 @@ protected:
         return names;
     }
 
-    std::string writtenFile(const std::string& name) const { return testsupport::readHostFile(destination() + "/" + name); }
+    std::string writtenFile(const std::string& name) const {
+        return testsupport::readHostFile(destination() + "/" + name);
+    }
 
     // The last line written to standard output, without its line end.
     std::string lastLine() const {
@@ -94,21 +96,45 @@ TEST_F(SplitJoin, ResultsLinesAndFilesLeft) {
     badSign[0] = 'h';
     const std::vector<JoinCase> cases = {
         {"one volume holds every member", {ab}, 0, 2, "Schreibe: C:\\OUT\\B.BIN", {"A.TXT", "B.BIN"}},
-        {"data running from volume 1 through 3", SplitIntoVolumes(b, {kHeader + 10, 500}), 0, 4,
-         "Lese: C:\\MEDIUM\\DISK03.SPL", {"B.BIN"}},
-        {"a volume ending with a member, the next beginning with a header", SplitIntoVolumes(ab, {afterA}), 0, 3,
-         "Schreibe: C:\\OUT\\B.BIN", {"A.TXT", "B.BIN"}},
+        {"data running from volume 1 through 3",
+         SplitIntoVolumes(b, {kHeader + 10, 500}),
+         0,
+         4,
+         "Lese: C:\\MEDIUM\\DISK03.SPL",
+         {"B.BIN"}},
+        {"a volume ending with a member, the next beginning with a header",
+         SplitIntoVolumes(ab, {afterA}),
+         0,
+         3,
+         "Schreibe: C:\\OUT\\B.BIN",
+         {"A.TXT", "B.BIN"}},
         {"an empty first volume alone", {""}, 0, 2, "Lese: C:\\MEDIUM\\DISK01.SPL", {}},
         {"no first volume", {}, 0, -1, "DISK01.SPL nicht gefunden, Abbruch", {}},
-        {"a header split over two volumes", SplitIntoVolumes(ab, {afterA + 100}), 0, -2,
-         "Header in .SPL-Datei nicht gelesen, Abbruch", {"A.TXT"}},
+        {"a header split over two volumes",
+         SplitIntoVolumes(ab, {afterA + 100}),
+         0,
+         -2,
+         "Header in .SPL-Datei nicht gelesen, Abbruch",
+         {"A.TXT"}},
         {"a signature that is not HEADER_SIGN", {badSign}, 0, -3, "Header in .SPL-Datei korrupt, Abbruch", {}},
-        {"the last volume ending inside a member", {ab.substr(0, afterA + kHeader + 10)}, 0, -5,
-         "Es fehlt mindestens eine .SPL-Datei, Abbruch", {"A.TXT"}},
-        {"volumes 1, 2 and 4, volume 2 ending with a member", SplitIntoVolumes(abc, {afterA, afterB - afterA, 0}), 3,
-         3, "Schreibe: C:\\OUT\\B.BIN", {"A.TXT", "B.BIN"}},
-        {"volumes 1, 2 and 4, volume 2 ending inside a member", SplitIntoVolumes(abc, {afterA, kHeader + 10, 0}), 3,
-         -5, "Es fehlt mindestens eine .SPL-Datei, Abbruch", {"A.TXT"}},
+        {"the last volume ending inside a member",
+         {ab.substr(0, afterA + kHeader + 10)},
+         0,
+         -5,
+         "Es fehlt mindestens eine .SPL-Datei, Abbruch",
+         {"A.TXT"}},
+        {"volumes 1, 2 and 4, volume 2 ending with a member",
+         SplitIntoVolumes(abc, {afterA, afterB - afterA, 0}),
+         3,
+         3,
+         "Schreibe: C:\\OUT\\B.BIN",
+         {"A.TXT", "B.BIN"}},
+        {"volumes 1, 2 and 4, volume 2 ending inside a member",
+         SplitIntoVolumes(abc, {afterA, kHeader + 10, 0}),
+         3,
+         -5,
+         "Es fehlt mindestens eine .SPL-Datei, Abbruch",
+         {"A.TXT"}},
     };
     const std::map<std::string, std::string> contents = {{"A.TXT", kA.data}, {"B.BIN", kB.data}, {"C.DAT", kC.data}};
     for (const JoinCase& c : cases) {
@@ -293,16 +319,26 @@ TEST_F(SplitJoin, FailingFilesEndTheJoinWithoutAHalfFile) {
     const std::string abc = SplitStream({kA, kB, kC});
     const std::size_t afterB = 2 * kHeader + kA.data.size() + kB.data.size();
     const MachineFaultCase cases[] = {
-        {"the output file cannot be created", "[Faults]\nC:\\OUT\\B.BIN=refuse-write\n", -4,
-         "Zieldatei konnte nicht angelegt werden, Abbruch", {"A.TXT"}},
+        {"the output file cannot be created",
+         "[Faults]\nC:\\OUT\\B.BIN=refuse-write\n",
+         -4,
+         "Zieldatei konnte nicht angelegt werden, Abbruch",
+         {"A.TXT"}},
         {"the disk fills while a member is written",
-         "[Faults]\nC:\\OUT\\B.BIN=disk-full\n[FaultLimits]\nC:\\OUT\\B.BIN=100\n", -6,
-         "Fehler beim Schreiben in Zieldatei, Abbruch", {"A.TXT"}},
+         "[Faults]\nC:\\OUT\\B.BIN=disk-full\n[FaultLimits]\nC:\\OUT\\B.BIN=100\n",
+         -6,
+         "Fehler beim Schreiben in Zieldatei, Abbruch",
+         {"A.TXT"}},
         {"a volume cannot be read to its end",
-         "[Faults]\nC:\\MEDIUM\\DISK01.SPL=read-error\n[FaultLimits]\nC:\\MEDIUM\\DISK01.SPL=700\n", -7,
-         "Fehler beim Lesen der .SPL-Datei, Abbruch", {"A.TXT"}},
-        {"a later volume is there but cannot be opened", "[Faults]\nC:\\MEDIUM\\DISK02.SPL=unreadable\n", -7,
-         "Fehler beim Lesen der .SPL-Datei, Abbruch", {"A.TXT", "B.BIN"}},
+         "[Faults]\nC:\\MEDIUM\\DISK01.SPL=read-error\n[FaultLimits]\nC:\\MEDIUM\\DISK01.SPL=700\n",
+         -7,
+         "Fehler beim Lesen der .SPL-Datei, Abbruch",
+         {"A.TXT"}},
+        {"a later volume is there but cannot be opened",
+         "[Faults]\nC:\\MEDIUM\\DISK02.SPL=unreadable\n",
+         -7,
+         "Fehler beim Lesen der .SPL-Datei, Abbruch",
+         {"A.TXT", "B.BIN"}},
     };
     for (const MachineFaultCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -32,14 +32,14 @@ struct FreeCase {
 TEST_F(ToolsDrives, DiskFreeBytesSaturatesToWholeClusters) {
     const FreeCase cases[] = {
         {"8,512,1000,2000", 4096000u},
-        {"8,512,0,2000", 0u},                         // full disk
-        {"8,512,1048575,2000000", 4294963200u},       // one cluster below 4 GiB
-        {"8,512,1048576,2000000", 4294963200u},       // exactly 4 GiB
-        {"8,512,2000000,3000000", 4294963200u},       // far above
-        {"3,512,3000000,3000000", 4294966272u},       // 1536-byte clusters
-        {"1,512,8388607,8388608", 4294966784u},       // fits exactly
+        {"8,512,0,2000", 0u},                    // full disk
+        {"8,512,1048575,2000000", 4294963200u},  // one cluster below 4 GiB
+        {"8,512,1048576,2000000", 4294963200u},  // exactly 4 GiB
+        {"8,512,2000000,3000000", 4294963200u},  // far above
+        {"3,512,3000000,3000000", 4294966272u},  // 1536-byte clusters
+        {"1,512,8388607,8388608", 4294966784u},  // fits exactly
         {"64,65536,100000,100000", 4294967296u - 4194304u},
-        {"65536,65536,1,1", 0u},                      // one cluster beyond 32 bits
+        {"65536,65536,1,1", 0u},  // one cluster beyond 32 bits
     };
     for (const FreeCase& c : cases) {
         setMachineIni(DriveD(c.free));
@@ -71,10 +71,10 @@ struct ReadyCase {
 TEST_F(ToolsDrives, DriveIsReadyOnlyWithFreeSpace) {
     const ReadyCase cases[] = {
         {"[Drive D]\nType=fixed\nFolder=drives/D\nFree=8,512,10,20\n", true},
-        {"[Drive D]\nType=fixed\nFolder=drives/D\nFree=8,512,0,20\n", false},   // full
+        {"[Drive D]\nType=fixed\nFolder=drives/D\nFree=8,512,0,20\n", false},    // full
         {"[Drive D]\nType=cdrom\nFolder=drives/D\nFree=1,2048,0,300\n", false},  // a CD
-        {"[Drive D]\nType=removable\n", false},                                // no floppy in it
-        {"", false},                                                          // no drive D:
+        {"[Drive D]\nType=removable\n", false},                                  // no floppy in it
+        {"", false},                                                             // no drive D:
     };
     for (const ReadyCase& c : cases) {
         setMachineIni(c.drive);
@@ -90,8 +90,8 @@ struct TypeCase {
 
 TEST_F(ToolsDrives, DriveKindsForTempAndFixedDriveSearch) {
     const TypeCase cases[] = {
-        {"fixed", true, true},    {"ramdisk", true, true},  {"removable", true, false},
-        {"remote", true, false},  {"cdrom", false, false},
+        {"fixed", true, true},   {"ramdisk", true, true}, {"removable", true, false},
+        {"remote", true, false}, {"cdrom", false, false},
     };
     for (const TypeCase& c : cases) {
         setMachineIni(DriveD("8,512,10,20", c.type));

@@ -15,7 +15,6 @@ namespace toolstest {
 
 class ProgramsTest : public testsupport::ApplicationTest {
 protected:
-
     // The next case of a table: a machine as ini says, with drive C:, the
     // registry and the journal empty and the clock at its start.
     void restartMachine(const std::string& ini = "") {
@@ -53,8 +52,6 @@ private:
 };
 
 // The simple dialog as the transcript shows it.
-inline std::string simpleDialog(const std::string& text) {
-    return "message caption=\"Setup\" text=\"" + text + "\"";
-}
+inline std::string simpleDialog(const std::string& text) { return "message caption=\"Setup\" text=\"" + text + "\""; }
 
 }  // namespace toolstest

@@ -46,8 +46,9 @@ TEST_F(AddRunOnceTest, NamesTheValueAfterInstallerAndProgram) {
         // The entry is one of the side effects the machine's journal records.
         const std::vector<std::string> lines = journal();
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
-            return line.find("registry set HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce \"" +
-                             std::string(c.valueName) + "\"=") != std::string::npos;
+            return line.find(
+                       "registry set HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce \"" +
+                       std::string(c.valueName) + "\"=") != std::string::npos;
         }));
     }
 }

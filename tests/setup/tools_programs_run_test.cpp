@@ -45,8 +45,8 @@ TEST_F(RunAndWaitTest, TheEndOfTheProgramAndTheFailureMessageDecide) {
 
         EXPECT_EQ(RunAndWait("C:\\TOOLS\\RUN.EXE", c.failMsg, 0, SW_SHOWNORMAL), c.result);
 
-        EXPECT_EQ(transcript(), c.dialog.empty() ? std::vector<std::string>{}
-                                                 : std::vector<std::string>{simpleDialog(c.dialog)});
+        EXPECT_EQ(transcript(),
+                  c.dialog.empty() ? std::vector<std::string>{} : std::vector<std::string>{simpleDialog(c.dialog)});
     }
 }
 
@@ -113,10 +113,11 @@ TEST_F(RunAndWaitTest, AProgramThatCannotStartShowsTheSystemsText) {
 TEST_F(RunAndWaitTest, JournalsTheStartAndTheExitCode) {
     addProgram("C:\\TOOLS\\RUN.EXE", "#machine-program seconds=2 exit=3\n");
     RunAndWait("C:\\TOOLS\\RUN.EXE -q", "", 0, SW_SHOWNORMAL);
-    EXPECT_EQ(journal(), (std::vector<std::string>{
-                             "process start program=\"C:\\TOOLS\\RUN.EXE\" show=1 dir=\"C:\\\" cmd=C:\\TOOLS\\RUN.EXE -q",
-                             "process end program=\"C:\\TOOLS\\RUN.EXE\" exit=3 waits=2",
-                         }));
+    EXPECT_EQ(journal(),
+              (std::vector<std::string>{
+                  "process start program=\"C:\\TOOLS\\RUN.EXE\" show=1 dir=\"C:\\\" cmd=C:\\TOOLS\\RUN.EXE -q",
+                  "process end program=\"C:\\TOOLS\\RUN.EXE\" exit=3 waits=2",
+              }));
 }
 
 // The windows stay serviced: a one-second timer fires after every slice.
@@ -160,23 +161,26 @@ TEST(CommandLineOfTest, QuotesAProgramPathWithABlank) {
 }
 
 struct OleCase {
-    const char* path;       // on drive C:
-    const char* program;    // its content; nullptr: no file
+    const char* path;     // on drive C:
+    const char* program;  // its content; nullptr: no file
     std::vector<std::string> journal;
     bool dialog;
 };
 
 TEST_F(RegisterOleExeTest, RunsTheServerHiddenAndIsAlwaysTrue) {
     const OleCase cases[] = {
-        {"C:\\APP\\TOOL.EXE", "#machine-program never-ends\n",
+        {"C:\\APP\\TOOL.EXE",
+         "#machine-program never-ends\n",
          {"process start program=\"C:\\APP\\TOOL.EXE\" show=0 dir=\"C:\\\" cmd=C:\\APP\\TOOL.EXE /REGSERVER",
           "process terminate program=\"C:\\APP\\TOOL.EXE\" exit=0 waits=30"},
          false},
-        {"C:\\APP\\tool.com", "#machine-program exit=1\n",
+        {"C:\\APP\\tool.com",
+         "#machine-program exit=1\n",
          {"process start program=\"C:\\APP\\tool.com\" show=0 dir=\"C:\\\" cmd=C:\\APP\\tool.com /REGSERVER",
           "process end program=\"C:\\APP\\tool.com\" exit=1 waits=0"},
          false},
-        {"C:\\Program Files\\App\\Tool.exe", "#machine-program\n",
+        {"C:\\Program Files\\App\\Tool.exe",
+         "#machine-program\n",
          {"process start program=\"C:\\Program Files\\App\\Tool.exe\" show=0 dir=\"C:\\\" "
           "cmd=\"C:\\Program Files\\App\\Tool.exe\" /REGSERVER",
           "process end program=\"C:\\Program Files\\App\\Tool.exe\" exit=0 waits=0"},
@@ -194,7 +198,8 @@ TEST_F(RegisterOleExeTest, RunsTheServerHiddenAndIsAlwaysTrue) {
         EXPECT_TRUE(RegisterOleExe(c.path));
 
         EXPECT_EQ(journal(), c.journal);
-        EXPECT_EQ(transcript(), c.dialog ? std::vector<std::string>{simpleDialog(kNotFound)} : std::vector<std::string>{});
+        EXPECT_EQ(transcript(),
+                  c.dialog ? std::vector<std::string>{simpleDialog(kNotFound)} : std::vector<std::string>{});
     }
 }
 

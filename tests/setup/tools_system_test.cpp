@@ -97,8 +97,8 @@ TEST_F(ToolsSystem, SpecialFoldersPreferAllUsersAndFallBack) {
         {"23=C:\\All\\Programme\n2=C:\\Me\\Programme\n24=C:\\All\\Autostart\n7=C:\\Me\\Autostart\n"
          "25=C:\\All\\Desktop\n16=C:\\Me\\Desktop\n0=C:\\Desktop\n",
          "C:\\All\\Programme", "C:\\All\\Autostart", "C:\\All\\Desktop"},
-        {"2=C:\\Me\\Programme\n7=C:\\Me\\Autostart\n16=C:\\Me\\Desktop\n0=C:\\Desktop\n",
-         "C:\\Me\\Programme", "C:\\Me\\Autostart", "C:\\Me\\Desktop"},
+        {"2=C:\\Me\\Programme\n7=C:\\Me\\Autostart\n16=C:\\Me\\Desktop\n0=C:\\Desktop\n", "C:\\Me\\Programme",
+         "C:\\Me\\Autostart", "C:\\Me\\Desktop"},
         {"2=\n7=\n16=\n0=C:\\Desktop\n", "", "", "C:\\Desktop"},
         {"2=\n7=\n16=\n0=\n", "", "", ""},
     };

@@ -117,7 +117,7 @@ TEST(ToolsDecodeEscapes, WellFormedTexts) {
         {"\\00e4x", "äx"},
         {"\\00E4", "ä"},
         {"\\\\0041", "\\0041"},  // a pair first, then plain digits
-        {"x\\41", "xA"},          // short tail at the end
+        {"x\\41", "xA"},         // short tail at the end
         {"\\4", std::string(1, '\x04')},
         {"\\0000", std::string(1, '\0')},
     };

@@ -48,7 +48,8 @@ ProgramResult runProgram(const ProgramRun& run) {
     close(in[0]);
     close(out[1]);
     close(err[1]);
-    if (!run.input.empty() && write(in[1], run.input.data(), run.input.size()) < 0) {}
+    if (!run.input.empty() && write(in[1], run.input.data(), run.input.size()) < 0) {
+    }
     close(in[1]);
 
     ProgramResult result;

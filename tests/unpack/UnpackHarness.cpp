@@ -38,7 +38,8 @@ std::vector<std::string> launcher() {
 // The POSIX time zone whose offset is the machine's bias (UTC = local +
 // bias), without daylight saving, so that Wine keeps the machine's clock.
 std::string machineTimeZone(const std::string& machineDir) {
-    const std::optional<std::string> bias = win::ProfileFile(machineDir + "/machine.ini").readString("Machine", "TimeBias");
+    const std::optional<std::string> bias =
+        win::ProfileFile(machineDir + "/machine.ini").readString("Machine", "TimeBias");
     const int minutes = bias ? std::stoi(*bias) : 0;
     char zone[32];
     std::snprintf(zone, sizeof zone, "UTC%s%d:%02d", minutes < 0 ? "-" : "", std::abs(minutes) / 60,
@@ -185,8 +186,8 @@ void UnpackTest::SetUp() {
     fs::create_directories(work);
 }
 
-void UnpackTest::putMember(const std::string& relativePath, const std::string& storedName,
-                           const std::string& data, uint32_t dosDateTime, uint32_t attributes) {
+void UnpackTest::putMember(const std::string& relativePath, const std::string& storedName, const std::string& data,
+                           uint32_t dosDateTime, uint32_t attributes) {
     const LzwMemberHeader header =
         LzwMakeHeader(storedName, static_cast<uint32_t>(data.size()), dosDateTime, attributes);
     putFile(relativePath, LzwPackMember(header, data));
@@ -207,8 +208,7 @@ std::string UnpackTest::readFile(const std::string& relativePath) const {
 
 bool UnpackTest::exists(const std::string& relativePath) const { return fs::exists(work + "/" + relativePath); }
 
-RunResult UnpackTest::run(const std::vector<std::string>& args, const std::string& locale,
-                          const std::string& input) {
+RunResult UnpackTest::run(const std::vector<std::string>& args, const std::string& locale, const std::string& input) {
     const std::string outFile = machineDir + "/stdout.txt";
     const std::string errFile = machineDir + "/stderr.txt";
     int in[2];

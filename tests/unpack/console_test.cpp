@@ -62,14 +62,15 @@ TEST_P(UnpackArgumentLengthTest, FieldsHoldLessThan260Characters) {
 const std::string k259(259, 'A');
 const std::string k260(260, 'A');
 
-INSTANTIATE_TEST_SUITE_P(
-    Boundaries, UnpackArgumentLengthTest,
-    ::testing::Values(LengthCase{"mask 260", {k260}, ""}, LengthCase{"destination 260", {"-U", "-D" + k260}, ""},
-                      LengthCase{"mask 260 then a short one", {"-L", k260, "LZ*.PAK"}, ""},
-                      LengthCase{"mask 259", {k259}, kListHeading + "\n0 Dateien, 0 Bytes\n"},
-                      LengthCase{"destination 259", {"-U", "-D" + k259},
-                                 "\n\nEntpacke Archivdateien: LZ*.PAK\nIn Ausgabeverzeichnis : " + k259 +
-                                     "\\\n\n0 Dateien, entpackt\n"}));
+INSTANTIATE_TEST_SUITE_P(Boundaries, UnpackArgumentLengthTest,
+                         ::testing::Values(LengthCase{"mask 260", {k260}, ""},
+                                           LengthCase{"destination 260", {"-U", "-D" + k260}, ""},
+                                           LengthCase{"mask 260 then a short one", {"-L", k260, "LZ*.PAK"}, ""},
+                                           LengthCase{"mask 259", {k259}, kListHeading + "\n0 Dateien, 0 Bytes\n"},
+                                           LengthCase{"destination 259",
+                                                      {"-U", "-D" + k259},
+                                                      "\n\nEntpacke Archivdateien: LZ*.PAK\nIn Ausgabeverzeichnis : " +
+                                                          k259 + "\\\n\n0 Dateien, entpackt\n"}));
 
 struct KeysCase {
     std::vector<std::string> keys;  // typed at the first and at the second question
@@ -103,8 +104,7 @@ TEST_P(UnpackTerminalTest, OverwriteQuestionReadsSingleKeys) {
     EXPECT_EQ(readFile("c.txt"), "neu c");
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, UnpackTerminalTest,
-                         ::testing::Values(KeysCase{{"xn", "yJ"}}, KeysCase{{"N", "1 j"}}));
+INSTANTIATE_TEST_SUITE_P(Keys, UnpackTerminalTest, ::testing::Values(KeysCase{{"xn", "yJ"}}, KeysCase{{"N", "1 j"}}));
 
 class UnpackSignalTest : public UnpackOnTerminalTest, public ::testing::WithParamInterface<int> {};
 
@@ -112,9 +112,8 @@ TEST_P(UnpackSignalTest, SignalWhileWaitingForKeyRestoresTerminal) {
     putMember("LZ1.PAK", "a.txt", "neu a");
     putFile("a.txt", "alt a");
 
-    const TerminalRun t = runOnTerminal({"-U"}, [](const Terminal& terminal, std::size_t) {
-        kill(terminal.pid, GetParam());
-    });
+    const TerminalRun t =
+        runOnTerminal({"-U"}, [](const Terminal& terminal, std::size_t) { kill(terminal.pid, GetParam()); });
 
     EXPECT_EQ(t.result.out, withWork("\n\nEntpacke Archivdateien: LZ*.PAK\n"
                                      "In Ausgabeverzeichnis : %HERE%\n"

@@ -47,8 +47,7 @@ const std::string kExtractedBoth = extractHeading("LZ*.PAK", "%HERE%") +
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, UnpackOptionTest,
-    ::testing::Values(OptionCase{{"-u"}, kExtractedBoth},
-                      OptionCase{{"-l", "-Unpack"}, kExtractedBoth},
+    ::testing::Values(OptionCase{{"-u"}, kExtractedBoth}, OptionCase{{"-l", "-Unpack"}, kExtractedBoth},
                       OptionCase{{"-U", "-L"}, kListHeading + kListOne + kListTwo + "\n2 Dateien, 3015 Bytes\n"},
                       OptionCase{{"LZ1.PAK", "lz2.pak"}, kListHeading + kListTwo + "\n1 Dateien, 3004 Bytes\n"},
                       OptionCase{{"-List", "lz1.pak"}, kListHeading + kListOne + "\n1 Dateien, 11 Bytes\n"},
@@ -84,13 +83,11 @@ TEST_P(UnpackDestinationTest, SeparatorIsAppendedOnlyWhenMissing) {
     EXPECT_EQ(readFile(GetParam().landsIn + "readme.txt"), "Hallo Welt\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Spellings, UnpackDestinationTest,
-                         ::testing::Values(DestinationCase{"-Dout", "out\\", "out/"},
-                                           DestinationCase{"-dout\\", "out\\", "out/"},
-                                           DestinationCase{"-Dout/", "out/", "out/"},
-                                           DestinationCase{"-D%WORK%/out", "%WORK%/out/", "out/"},
-                                           DestinationCase{"-D%WORK%/out/", "%WORK%/out/", "out/"},
-                                           DestinationCase{"-D", "%HERE%", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, UnpackDestinationTest,
+    ::testing::Values(DestinationCase{"-Dout", "out\\", "out/"}, DestinationCase{"-dout\\", "out\\", "out/"},
+                      DestinationCase{"-Dout/", "out/", "out/"}, DestinationCase{"-D%WORK%/out", "%WORK%/out/", "out/"},
+                      DestinationCase{"-D%WORK%/out/", "%WORK%/out/", "out/"}, DestinationCase{"-D", "%HERE%", ""}));
 
 // The layer's view of an extracted file, as a later run of the tools sees it.
 struct Stored {
@@ -165,23 +162,21 @@ TEST_F(UnpackExtractTest, OverrideOverwritesWithoutQuestion) {
 
     const RunResult r = run({"-o", "-U"});
 
-    EXPECT_EQ(r.out, withWork(extractHeading("LZ*.PAK", "%HERE%") +
-                              "LZ1.PAK      => readme.txt\n"
-                              "\n1 Dateien, entpackt\n"));
+    EXPECT_EQ(r.out, withWork(extractHeading("LZ*.PAK", "%HERE%") + "LZ1.PAK      => readme.txt\n"
+                                                                    "\n1 Dateien, entpackt\n"));
     EXPECT_EQ(readFile("readme.txt"), "Hallo Welt\n");
 }
 
 // A member that turns out corrupt is expanded into a temporary file only: the
 // existing target keeps its contents, and nothing is left behind.
 TEST_F(UnpackExtractTest, CorruptMemberLeavesExistingFileAndNoTemporary) {
-    const std::string member = LzwPackMember(LzwMakeHeader("readme.txt", 3000, kStamp, 0x20),
-                                             std::string(3000, 'x'));
+    const std::string member = LzwPackMember(LzwMakeHeader("readme.txt", 3000, kStamp, 0x20), std::string(3000, 'x'));
     putFile("LZ1.PAK", member.substr(0, member.size() / 2));
     putFile("readme.txt", "alt");
     putMember("LZ3.PAK", "notes.txt", "Notizen");
     // LZ2.PAK names a file that does not exist yet: it must not appear either.
-    putFile("LZ2.PAK", LzwPackMember(LzwMakeHeader("neu.txt", 3000, kStamp, 0x20), std::string(3000, 'y'))
-                           .substr(0, 300));
+    putFile("LZ2.PAK",
+            LzwPackMember(LzwMakeHeader("neu.txt", 3000, kStamp, 0x20), std::string(3000, 'y')).substr(0, 300));
     std::set<std::string> expected = filesOnMachine();
     expected.insert(work + "/notes.txt");
 
@@ -224,8 +219,8 @@ TEST_P(UnpackHostileNameTest, IsNotExtracted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, UnpackHostileNameTest,
-                         ::testing::Values("..\\evil.txt", "../evil.txt", "sub\\evil.txt", "sub/evil.txt",
-                                           "C:evil.txt", "..", "NUL"));
+                         ::testing::Values("..\\evil.txt", "../evil.txt", "sub\\evil.txt", "sub/evil.txt", "C:evil.txt",
+                                           "..", "NUL"));
 
 struct UnusableNameCase {
     const char* label;

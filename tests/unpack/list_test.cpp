@@ -48,8 +48,7 @@ TEST_P(UnpackListLocaleTest, ListsMembersWithDatesSizesAndTotal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, UnpackListLocaleTest,
-                         ::testing::Values(LocaleCase{"C.UTF-8", "M\xC3\xBCller.txt"},
-                                           LocaleCase{"C", "M?ller.txt"}));
+                         ::testing::Values(LocaleCase{"C.UTF-8", "M\xC3\xBCller.txt"}, LocaleCase{"C", "M?ller.txt"}));
 
 TEST_F(UnpackListTest, NoMatchPrintsHeadingAndZeroCount) {
     putMember("OTHER.PAK", "other.txt", "x");
@@ -72,9 +71,17 @@ TEST_F(UnpackListTest, TimesUseTheUsersSeparator) {
 // are UTF-8: the columns are laid out in Windows-1252 characters, so a name
 // with an umlaut is padded as wide as it shows, and converted only on the way out.
 TEST_F(UnpackListTest, ArchiveNamesAndMaskInLocaleCodeSet) {
-    putMember("\xC3\x9C" "1.PAK", "readme.txt", "Hallo Welt\n");
-    putMember("\xC3\x9C" "2.TXT", "other.txt", "x");
-    const RunResult r = run({"\xC3\x9C" "*.PAK"});
+    putMember(
+        "\xC3\x9C"
+        "1.PAK",
+        "readme.txt", "Hallo Welt\n");
+    putMember(
+        "\xC3\x9C"
+        "2.TXT",
+        "other.txt", "x");
+    const RunResult r =
+        run({"\xC3\x9C"
+             "*.PAK"});
     const std::string shown = windowsProgram() ? "\xDC" : "\xC3\x9C";  // see kMuellerInAnsi
     EXPECT_EQ(r.out, kListHeading + "05.03.2024    14:03:06           11          " + shown +
                          "1.PAK => readme.txt\n"
@@ -85,12 +92,16 @@ TEST_F(UnpackListTest, ArchiveNamesAndMaskInLocaleCodeSet) {
 // "?".  A member whose name field has no zero byte is listed with the whole
 // field, not passed over.
 TEST_F(UnpackListTest, NamesAreShownWithoutControlBytes) {
-    putHeaderOnly("LZ1.PAK", "\x1B[2J\x1B]0;Titel\x07" "a\tb\r\n.txt", 5, kStamp);
+    putHeaderOnly("LZ1.PAK",
+                  "\x1B[2J\x1B]0;Titel\x07"
+                  "a\tb\r\n.txt",
+                  5, kStamp);
     putHeaderOnly("LZ2.PAK", std::string(260, 'N'), 7, kStamp);
     const RunResult r = run({"-L"});
     EXPECT_EQ(r.out, kListHeading +
                          "05.03.2024    14:03:06            5         LZ1.PAK => ?[2J?]0;Titel?a?b??.txt\n"
-                         "05.03.2024    14:03:06            7         LZ2.PAK => " + std::string(260, 'N') +
+                         "05.03.2024    14:03:06            7         LZ2.PAK => " +
+                         std::string(260, 'N') +
                          "\n"
                          "\n2 Dateien, 12 Bytes\n");
 }

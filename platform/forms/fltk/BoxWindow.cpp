@@ -210,7 +210,8 @@ void BoxWindow::press(int index) {
 
 void BoxWindow::pressLetter(int key) {
     if (Fl::event_state(FL_CTRL)) return;
-    const auto at = std::find_if(m_buttons.begin(), m_buttons.end(), [key](int id) { return boxButtonLetter(id) == key; });
+    const auto at =
+        std::find_if(m_buttons.begin(), m_buttons.end(), [key](int id) { return boxButtonLetter(id) == key; });
     if (at != m_buttons.end()) press(static_cast<int>(at - m_buttons.begin()));
 }
 

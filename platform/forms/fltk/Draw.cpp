@@ -189,9 +189,10 @@ int drawTextBlock(const std::string& cp1252, int x, int y, int w, int h, TAlignm
         int left = x;
         if (alignment == taCenter) left = x + (w - width) / 2;
         if (alignment == taRightJustify) left = x + w - width;
-        const int underlined = mnemonicByte >= line.start && mnemonicByte < line.start + static_cast<int>(line.text.size())
-                                   ? mnemonicByte - line.start
-                                   : -1;
+        const int underlined =
+            mnemonicByte >= line.start && mnemonicByte < line.start + static_cast<int>(line.text.size())
+                ? mnemonicByte - line.start
+                : -1;
         drawTextLine(line.text, left, top + lineHeight - fl_descent(), font.underline, underlined);
         top += lineHeight;
     }

@@ -47,8 +47,9 @@ std::unique_ptr<DisplayBackEnd> createDisplay(std::unique_ptr<DisplayBackEnd> sc
 std::unique_ptr<FltkDisplay> FltkDisplay::open(std::unique_ptr<DisplayBackEnd> scriptedUser, std::string& problem) {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) {
-        problem = "no display for the windows: DISPLAY is not set (run under xvfb-run, or give SETUP_SCRIPT for "
-                  "the headless scripted user)";
+        problem =
+            "no display for the windows: DISPLAY is not set (run under xvfb-run, or give SETUP_SCRIPT for "
+            "the headless scripted user)";
         return nullptr;
     }
     if (!fl_display) {

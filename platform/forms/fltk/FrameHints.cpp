@@ -10,20 +10,10 @@ namespace forms::fltk {
 namespace {
 
 // The fields and bits of the Motif window-manager hints.
-constexpr unsigned long
-    kHintFunctions = 1,
-    kHintDecorations = 2,
-    kFunctionResize = 2,
-    kFunctionMove = 4,
-    kFunctionMinimize = 8,
-    kFunctionMaximize = 16,
-    kFunctionClose = 32,
-    kDecorBorder = 2,
-    kDecorResizeHandle = 4,
-    kDecorTitle = 8,
-    kDecorMenu = 16,
-    kDecorMinimize = 32,
-    kDecorMaximize = 64;
+constexpr unsigned long kHintFunctions = 1, kHintDecorations = 2, kFunctionResize = 2, kFunctionMove = 4,
+                        kFunctionMinimize = 8, kFunctionMaximize = 16, kFunctionClose = 32, kDecorBorder = 2,
+                        kDecorResizeHandle = 4, kDecorTitle = 8, kDecorMenu = 16, kDecorMinimize = 32,
+                        kDecorMaximize = 64;
 
 void setHints(Fl_Window& window, unsigned long functions, unsigned long decorations) {
     if (!window.shown()) return;

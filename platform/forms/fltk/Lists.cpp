@@ -51,9 +51,7 @@ public:
                 if (index >= 0 && index < count()) pushed(index, Fl::event_x() - innerX(), Fl::event_clicks() > 0);
                 return 1;
             }
-            case FL_MOUSEWHEEL:
-                scrollTo(m_top + Fl::event_dy() * 3);
-                return 1;
+            case FL_MOUSEWHEEL: scrollTo(m_top + Fl::event_dy() * 3); return 1;
             default: return Fl_Group::handle(event);
         }
     }
@@ -139,8 +137,8 @@ protected:
             fl_line(bx + 3, by + size / 2, bx + size / 2 - 1, by + size - 4, bx + size - 3, by + 3);
             fl_line_style(0);
         }
-        drawItemText(m_list.Items->Strings(index), chooseFont(m_list.EffectiveFont()), bx + size + 2, y,
-                     w - size - 3, h, index == m_list.ItemIndex(), hasFocus(m_list));
+        drawItemText(m_list.Items->Strings(index), chooseFont(m_list.EffectiveFont()), bx + size + 2, y, w - size - 3,
+                     h, index == m_list.ItemIndex(), hasFocus(m_list));
     }
 
     void pushed(int index, int xInItem, bool) override {

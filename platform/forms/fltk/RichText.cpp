@@ -160,8 +160,10 @@ private:
             for (std::size_t i = 0; i < run.text.size();) {
                 const char c = run.text[i];
                 if (c == '\n' || c == '\t') {
-                    if (c == '\n') finish(false);
-                    else x = (x / kTabStop + 1) * kTabStop;
+                    if (c == '\n')
+                        finish(false);
+                    else
+                        x = (x / kTabStop + 1) * kTabStop;
                     ++i;
                     continue;
                 }

@@ -60,7 +60,8 @@ constexpr std::array<Named, 11> kActions = {{{"page", Action::Page},
                                              {"machine", Action::Machine},
                                              {"box", Action::Box}}};
 
-constexpr std::array<const char*, 9> kAnswers = {"Yes", "No", "OK", "Cancel", "Retry", "Abort", "Ignore", "Return", "Escape"};
+constexpr std::array<const char*, 9> kAnswers = {"Yes",   "No",     "OK",     "Cancel", "Retry",
+                                                 "Abort", "Ignore", "Return", "Escape"};
 
 std::optional<uint16_t> keyCode(const std::string& name) {
     struct Key {
@@ -136,8 +137,7 @@ Step parseStep(int line, const std::string& text) {
     step.source = text;
     Words words(line, text);
     const std::string word = words.next("action");
-    const auto named = std::find_if(kActions.begin(), kActions.end(),
-                                    [&](const Named& n) { return word == n.name; });
+    const auto named = std::find_if(kActions.begin(), kActions.end(), [&](const Named& n) { return word == n.name; });
     if (named == kActions.end()) throw ScriptError(line, "unknown action \"" + word + "\"");
     step.action = named->action;
     switch (step.action) {

@@ -30,14 +30,16 @@ std::string hostPathFromEnvironment(const char* name) {
 
 constexpr std::array<const char*, 8> kAnswerNames = {"", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
 
-bool has(const std::vector<int>& buttons, int id) { return std::find(buttons.begin(), buttons.end(), id) != buttons.end(); }
+bool has(const std::vector<int>& buttons, int id) {
+    return std::find(buttons.begin(), buttons.end(), id) != buttons.end();
+}
 
 // The button an answer presses; 0 for Escape on a box without a way out.
 int buttonFor(const std::string& answer, const std::vector<int>& buttons) {
     if (answer == "Return") return buttons.front();
     if (answer == "Escape") return has(buttons, IDCANCEL) ? IDCANCEL : buttons == std::vector<int>{IDOK} ? IDOK : 0;
-    const auto named = std::find_if(kAnswerNames.begin(), kAnswerNames.end(),
-                                    [&](const char* name) { return answer == name; });
+    const auto named =
+        std::find_if(kAnswerNames.begin(), kAnswerNames.end(), [&](const char* name) { return answer == name; });
     return static_cast<int>(named - kAnswerNames.begin());
 }
 
@@ -95,7 +97,8 @@ std::unique_ptr<ScriptedUser> ScriptedUser::create(const std::string& transcript
 }
 
 void ScriptedUser::fail(int line, const std::string& what) {
-    const std::string message = (line > 0 ? "script line " + std::to_string(line) : std::string("script")) + ": " + what;
+    const std::string message =
+        (line > 0 ? "script line " + std::to_string(line) : std::string("script")) + ": " + what;
     win::console::writeError(message + "\n");
     m_transcript->write("error " + message);
     win::exitProcess(2);
@@ -189,8 +192,8 @@ void ScriptedUser::answerBox(BoxRequest& box) {
     const int button = buttonFor(step->target, buttons);
     if (!textFits || (button != 0 && !has(buttons, button))) {
         writeBox(box, "");
-        fail(step->line, textFits ? what + " has no button " + step->target
-                                  : what + " does not say \"" + step->text + "\"");
+        fail(step->line,
+             textFits ? what + " has no button " + step->target : what + " does not say \"" + step->text + "\"");
     }
     if (button == 0) {
         m_transcript->write("ignored " + step->source + " (no cancel button)");

@@ -19,9 +19,7 @@ struct JpegError {
     std::jmp_buf back;
 };
 
-[[noreturn]] void jpegFailed(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<JpegError*>(info->err)->back, 1);
-}
+[[noreturn]] void jpegFailed(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->back, 1); }
 
 void jpegSilent(j_common_ptr, int) {}
 

@@ -29,7 +29,8 @@ void makeFolders(const std::string& path) {
 std::string fileNamePart(const std::string& name) {
     std::string out;
     for (char c : name)
-        out += (std::isalnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 0x80) || c == '-' ? c : '_';
+        out +=
+            (std::isalnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 0x80) || c == '-' ? c : '_';
     return out.empty() ? "window" : out;
 }
 

@@ -79,13 +79,14 @@ std::string encodePng(Pixels& pixels) {
         SUCCEEDED(encoder->CreateNewFrame(frame.out(), options.out())) && SUCCEEDED(frame->Initialize(options.get())) &&
         SUCCEEDED(frame->SetSize(static_cast<UINT>(pixels.width), static_cast<UINT>(pixels.height))) &&
         SUCCEEDED(frame->SetPixelFormat(&format)) && IsEqualGUID(format, GUID_WICPixelFormat32bppBGRA) &&
-        SUCCEEDED(frame->WritePixels(static_cast<UINT>(pixels.height), stride,
-                                     static_cast<UINT>(pixels.bgra.size()), pixels.bgra.data())) &&
+        SUCCEEDED(frame->WritePixels(static_cast<UINT>(pixels.height), stride, static_cast<UINT>(pixels.bgra.size()),
+                                     pixels.bgra.data())) &&
         SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
     if (!encoded) return "";
     ULARGE_INTEGER end{};
     HGLOBAL memory = nullptr;
-    if (FAILED(stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &end)) || FAILED(GetHGlobalFromStream(stream.get(), &memory)))
+    if (FAILED(stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &end)) ||
+        FAILED(GetHGlobalFromStream(stream.get(), &memory)))
         return "";
     const void* bytes = GlobalLock(memory);
     std::string png(static_cast<const char*>(bytes), static_cast<std::size_t>(end.QuadPart));

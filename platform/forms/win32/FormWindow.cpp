@@ -25,9 +25,7 @@ constexpr int kDropDownHeight = 200;
 // What a scroll box's arrows move, in pixels; a wheel's notch moves three.
 constexpr int kScrollLine = 8;
 
-COLORREF rgbOf(TColor color) {
-    return color < 0 ? GetSysColor(color & 0xFF) : static_cast<COLORREF>(color);
-}
+COLORREF rgbOf(TColor color) { return color < 0 ? GetSysColor(color & 0xFF) : static_cast<COLORREF>(color); }
 
 HBRUSH brushOf(TColor color) {
     static std::map<COLORREF, HBRUSH> brushes;
@@ -193,8 +191,8 @@ namespace {
 
 // What a container paints itself; a change repaints it.
 std::string lookOf(const TWinControl& container) {
-    std::string look = container.Caption + '\x01' + std::to_string(container.Color) + '\x01' +
-                       std::to_string(container.Enabled);
+    std::string look =
+        container.Caption + '\x01' + std::to_string(container.Color) + '\x01' + std::to_string(container.Enabled);
     for (int i = 0; i < container.ControlCount(); ++i) {
         const TControl& child = *container.Controls(i);
         if (dynamic_cast<const TWinControl*>(&child)) continue;
@@ -246,7 +244,8 @@ HWND FormWindow::create(TWinControl& control, HWND parent) {
         style |= ES_MULTILINE | ES_AUTOVSCROLL | (rich ? 0 : ES_WANTRETURN) | (memo->ReadOnly ? ES_READONLY : 0);
         if (!memo->WordWrap) style |= ES_AUTOHSCROLL;
         // A rich edit hides its bars while the text fits unless told to keep them.
-        if (memo->ScrollBars == ssVertical || memo->ScrollBars == ssBoth) style |= WS_VSCROLL | (rich ? ES_DISABLENOSCROLL : 0);
+        if (memo->ScrollBars == ssVertical || memo->ScrollBars == ssBoth)
+            style |= WS_VSCROLL | (rich ? ES_DISABLENOSCROLL : 0);
         if (memo->ScrollBars == ssHorizontal || memo->ScrollBars == ssBoth) style |= WS_HSCROLL;
         exStyle |= WS_EX_CLIENTEDGE;
     } else if (auto* edit = dynamic_cast<TEdit*>(&control)) {
@@ -317,7 +316,8 @@ namespace {
 int contentHeight(const TScrollBox& box) {
     int height = 0;
     for (int i = 0; i < box.ControlCount(); ++i)
-        if (const TControl& child = *box.Controls(i); child.Visible()) height = std::max(height, child.Top + child.Height);
+        if (const TControl& child = *box.Controls(i); child.Visible())
+            height = std::max(height, child.Top + child.Height);
     return height;
 }
 
@@ -334,8 +334,13 @@ void FormWindow::syncScrollBar(TScrollBox& box, Native& native) {
     const int content = box.VertScrollBarVisible ? contentHeight(box) : 0;
     if (content == native.scrollContent) return;
     native.scrollContent = content;
-    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE, 0, std::max(content - 1, 0),
-                    static_cast<UINT>(clientHeight(native.hwnd)), 0, 0};
+    SCROLLINFO info{sizeof info,
+                    SIF_RANGE | SIF_PAGE,
+                    0,
+                    std::max(content - 1, 0),
+                    static_cast<UINT>(clientHeight(native.hwnd)),
+                    0,
+                    0};
     SetScrollInfo(native.hwnd, SB_VERT, &info, TRUE);
     scrollTo(box, native.scrollTop);
 }
@@ -788,7 +793,8 @@ LRESULT FormWindow::handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             break;
         case WM_MOUSEWHEEL:
             if (auto* box = dynamic_cast<TScrollBox*>(containerOf(hwnd))) {
-                scrollTo(*box, m_natives[box].scrollTop - GET_WHEEL_DELTA_WPARAM(wParam) * 3 * kScrollLine / WHEEL_DELTA);
+                scrollTo(*box,
+                         m_natives[box].scrollTop - GET_WHEEL_DELTA_WPARAM(wParam) * 3 * kScrollLine / WHEEL_DELTA);
                 return 0;
             }
             break;

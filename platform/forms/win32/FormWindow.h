@@ -61,7 +61,7 @@ private:
     struct Native {
         HWND hwnd = nullptr;
         std::string text;
-        std::vector<std::string> items;  // list and combo box lines
+        std::vector<std::string> items;    // list and combo box lines
         std::vector<std::string> entries;  // directory list: the full path of each line
         std::vector<bool> checks;
         int selected = -2;
@@ -70,7 +70,7 @@ private:
         bool visible = false;
         bool enabled = true;
         RECT place{};
-        std::string look;  // containers: what their painting shows
+        std::string look;        // containers: what their painting shows
         int scrollTop = 0;       // scroll boxes: how far their contents are scrolled up
         int scrollContent = -1;  // and the height of their contents
     };

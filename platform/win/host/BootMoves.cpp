@@ -19,8 +19,8 @@ bool mayScheduleMoves(const host::Ini& ini) {
 
 bool moveFileOnReboot(const std::string& from, const std::string& to, uint32_t flags) {
     const host::Ini ini = host::Ini::now();
-    const bool known = flags == MOVEFILE_DELAY_UNTIL_REBOOT ||
-                       flags == (MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING);
+    const bool known =
+        flags == MOVEFILE_DELAY_UNTIL_REBOOT || flags == (MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING);
     uint32_t error = ERR_SUCCESS;
     if (!known)
         error = ERR_INVALID_PARAMETER;

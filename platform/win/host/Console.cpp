@@ -65,8 +65,7 @@ private:
 // Text of ASCII characters alone is the same in every code set a locale can
 // have, so the locale and the converter are only loaded for other text.
 std::string toLocale(const std::string& text) {
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return text;
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return text;
     static Converter converter;
     return converter.convert(text);
 }
@@ -122,8 +121,11 @@ struct Handled {
     int signal;
     void (*handler)(int);
 };
-const Handled kHandled[] = {{SIGINT, onEndingSignal}, {SIGTERM, onEndingSignal}, {SIGHUP, onEndingSignal},
-                            {SIGQUIT, onEndingSignal}, {SIGTSTP, onStop}};
+const Handled kHandled[] = {{SIGINT, onEndingSignal},
+                            {SIGTERM, onEndingSignal},
+                            {SIGHUP, onEndingSignal},
+                            {SIGQUIT, onEndingSignal},
+                            {SIGTSTP, onStop}};
 
 class RawMode {
 public:

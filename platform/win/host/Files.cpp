@@ -105,7 +105,8 @@ public:
     std::size_t read(void* buffer, std::size_t count) override {
         switchTo(false);
         std::size_t allowed = count;
-        if (faults_.readErrorAfter) allowed = static_cast<std::size_t>(std::min<uint64_t>(count, remaining(*faults_.readErrorAfter, read_)));
+        if (faults_.readErrorAfter)
+            allowed = static_cast<std::size_t>(std::min<uint64_t>(count, remaining(*faults_.readErrorAfter, read_)));
         const std::size_t done = std::fread(buffer, 1, allowed, file_);
         read_ += done;
         if (done < allowed && std::ferror(file_)) failWith(ERR_READ_FAULT);
@@ -125,7 +126,8 @@ public:
         noteFileChange();
         switchTo(true);
         std::size_t allowed = count;
-        if (faults_.fullAfter) allowed = static_cast<std::size_t>(std::min<uint64_t>(count, remaining(*faults_.fullAfter, written_)));
+        if (faults_.fullAfter)
+            allowed = static_cast<std::size_t>(std::min<uint64_t>(count, remaining(*faults_.fullAfter, written_)));
         const std::size_t done = std::fwrite(buffer, 1, allowed, file_);
         written_ += done;
         if (done < count) failWith(done < allowed ? errnoCode(errno) : ERR_DISK_FULL);
@@ -334,15 +336,14 @@ bool copyFile(const std::string& from, const std::string& to, bool failIfExists)
     if (target->exists && host::sameFile(*source, *target)) return host::fail(ERR_SHARING_VIOLATION);
     if (target->exists && (host::attributesOf(*target) & ATTR_HIDDEN)) return host::fail(ERR_ACCESS_DENIED);
     const uint32_t attributes = host::attributesOf(*source);
-    return host::copyContent(ini, *source, *target) &&
-           host::recordAttributes(target->path.host, attributes, false) &&
+    return host::copyContent(ini, *source, *target) && host::recordAttributes(target->path.host, attributes, false) &&
            host::setHostTime(target->path.host, source->st.st_mtim);
 }
 
 // The two ends of a rename: a source that exists and a target, both on
 // drives that take writes; nullopt (with the error set) otherwise.
 static std::optional<std::pair<Item, Item>> renameEnds(const host::Ini& ini, const std::string& from,
-                                                                const std::string& to) {
+                                                       const std::string& to) {
     const std::optional<Item> source = host::lookUp(ini, from);
     if (!source) return std::nullopt;
     if (!source->exists) {
@@ -368,8 +369,7 @@ bool moveFile(const std::string& from, const std::string& to) {
     if (target.exists && !caseChangeOnly) return host::fail(ERR_ALREADY_EXISTS);
     if (!host::parentIsDirectory(target)) return host::fail(ERR_PATH_NOT_FOUND);
     const Item destination = caseChangeOnly ? host::spelledAsGiven(target) : target;
-    return host::renameHost(ini, source, destination) &&
-           host::moveAttributes(source.path.host, destination.path.host);
+    return host::renameHost(ini, source, destination) && host::moveAttributes(source.path.host, destination.path.host);
 }
 
 bool replaceFile(const std::string& from, const std::string& to) {

@@ -74,7 +74,8 @@ Lexical startDirectory(const Ini& ini, char letter) {
 
 char startDrive(const Ini& ini) {
     const std::string program = programPathOf(ini);
-    std::string drive = ini.get("Machine", "CurrentDrive", program.size() >= 2 && program[1] == ':' ? program.substr(0, 1) : "C");
+    std::string drive =
+        ini.get("Machine", "CurrentDrive", program.size() >= 2 && program[1] == ':' ? program.substr(0, 1) : "C");
     const unsigned char letter = text::upper(static_cast<unsigned char>(drive.empty() ? 'C' : drive[0]));
     return letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter) : 'C';
 }
@@ -149,7 +150,7 @@ uint32_t errnoCode(int e) {
 // name, in it the first line of a key.
 struct Ini::Sections {
     struct Section {
-        std::vector<std::string> keys;  // as written, in file order
+        std::vector<std::string> keys;                             // as written, in file order
         std::map<std::string, std::optional<std::string>> values;  // by upper-cased key
     };
     std::map<std::string, Section> byName;  // by upper-cased name
@@ -252,9 +253,7 @@ bool setValue(const std::string& section, const std::string& key, const std::str
     return host::writeFileAtomically(file, changed);
 }
 
-std::string hostPath(const std::string& windowsPath) {
-    return host::quietHostPath(host::Ini::now(), windowsPath);
-}
+std::string hostPath(const std::string& windowsPath) { return host::quietHostPath(host::Ini::now(), windowsPath); }
 
 bool virtualTime() { return host::state().virtualTime; }
 void setVirtualTime(bool on) { host::state().virtualTime = on; }

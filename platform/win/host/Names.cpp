@@ -137,8 +137,10 @@ bool writeFileAtomically(const std::string& hostFile, const std::string& bytes) 
     if (fd < 0) return fail(errnoCode(errno));
     const std::size_t room = std::min<uint64_t>(bytes.size(), faults.fullAfter.value_or(bytes.size()));
     uint32_t error = ERR_SUCCESS;
-    if (!writeAll(fd, bytes.data(), room)) error = errnoCode(errno);
-    else if (room < bytes.size()) error = ERR_DISK_FULL;
+    if (!writeAll(fd, bytes.data(), room))
+        error = errnoCode(errno);
+    else if (room < bytes.size())
+        error = ERR_DISK_FULL;
     const bool replacing = ::access(hostFile.c_str(), F_OK) == 0;
     if (!error && replacing && !flushed(fd)) error = errnoCode(errno);
     if (::close(fd) != 0 && !error) error = errnoCode(errno);

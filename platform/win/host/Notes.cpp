@@ -38,11 +38,14 @@ bool local(const std::string& dir) {
     struct statfs st {};
     if (::statfs(dir.c_str(), &st) != 0) return false;
     switch (st.f_type) {
-        case TMPFS_MAGIC: case EXT4_SUPER_MAGIC: case XFS_SUPER_MAGIC: case BTRFS_SUPER_MAGIC:
-        case OVERLAYFS_SUPER_MAGIC: case MSDOS_SUPER_MAGIC: case F2FS_SUPER_MAGIC:
-            return true;
-        default:
-            return false;
+        case TMPFS_MAGIC:
+        case EXT4_SUPER_MAGIC:
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case OVERLAYFS_SUPER_MAGIC:
+        case MSDOS_SUPER_MAGIC:
+        case F2FS_SUPER_MAGIC: return true;
+        default: return false;
     }
 }
 

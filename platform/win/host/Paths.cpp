@@ -55,8 +55,15 @@ bool validName(const std::string& name, bool onDrive) {
     for (unsigned char c : name) {
         if (c < 0x20) return false;
         switch (c) {
-            case '<': case '>': case '"': case '|': case '?': case '*': return false;
-            case ':': if (onDrive) return false; break;
+            case '<':
+            case '>':
+            case '"':
+            case '|':
+            case '?':
+            case '*': return false;
+            case ':':
+                if (onDrive) return false;
+                break;
             default: break;
         }
     }
@@ -91,9 +98,7 @@ std::string spelled(std::string host, const std::vector<std::string>& parts, std
 }
 
 // The status of an entry seen by lstat, through the link when it is one.
-bool follow(const std::string& host, struct stat& st) {
-    return !S_ISLNK(st.st_mode) || ::stat(host.c_str(), &st) == 0;
-}
+bool follow(const std::string& host, struct stat& st) { return !S_ISLNK(st.st_mode) || ::stat(host.c_str(), &st) == 0; }
 
 // Most paths exist as they are spelled, or all of them but the last component
 // does: one look then instead of one per component, and what it saw is kept
@@ -104,8 +109,10 @@ bool mapNearlyAll(Resolved& r, const std::string& host, const std::vector<std::s
     struct stat st {};
     if (::lstat(full.c_str(), &st) == 0) {
         r.host = full;
-        if (follow(full, st)) r.seen = st;
-        else r.missingFromDirectory = true;  // a link to nothing
+        if (follow(full, st))
+            r.seen = st;
+        else
+            r.missingFromDirectory = true;  // a link to nothing
         return true;
     }
     if (::lstat(parent.c_str(), &st) != 0 || !follow(parent, st) || !S_ISDIR(st.st_mode)) return false;

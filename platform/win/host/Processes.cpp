@@ -76,7 +76,8 @@ std::vector<Split> candidateSplits(std::string_view line) {
     std::vector<Split> splits;
     for (std::size_t i = 1; i <= line.size(); ++i) {
         const bool tokenEnds = (i == line.size() || text::isBlank(line[i])) && !text::isBlank(line[i - 1]);
-        if (tokenEnds) splits.push_back({std::string(line.substr(0, i)), std::string(withoutLeadingBlanks(line.substr(i)))});
+        if (tokenEnds)
+            splits.push_back({std::string(line.substr(0, i)), std::string(withoutLeadingBlanks(line.substr(i)))});
     }
     return splits;
 }
@@ -149,12 +150,18 @@ std::optional<Declaration> parseDeclaration(std::string_view words) {
         while (end < words.size() && !text::isBlank(words[end])) ++end;
         const std::string_view word = words.substr(0, end);
         words.remove_prefix(end);
-        if (std::optional<uint32_t> code = numberAfter(word, "exit=")) d.exitCode = *code;
-        else if (std::optional<uint32_t> seconds = numberAfter(word, "seconds=")) d.runMs = uint64_t{*seconds} * 1000;
-        else if (word == "never-ends") d.runMs = std::nullopt;
-        else if (word == "wait-fails") d.waitFails = true;
-        else if (word == "exit-code-unreadable") d.exitCodeUnreadable = true;
-        else return std::nullopt;
+        if (std::optional<uint32_t> code = numberAfter(word, "exit="))
+            d.exitCode = *code;
+        else if (std::optional<uint32_t> seconds = numberAfter(word, "seconds="))
+            d.runMs = uint64_t{*seconds} * 1000;
+        else if (word == "never-ends")
+            d.runMs = std::nullopt;
+        else if (word == "wait-fails")
+            d.waitFails = true;
+        else if (word == "exit-code-unreadable")
+            d.exitCodeUnreadable = true;
+        else
+            return std::nullopt;
     }
     return d;
 }
@@ -176,7 +183,9 @@ std::optional<Program> classify(const std::string& hostFile) {
         if (!declaration) return std::nullopt;
         return Program{true, *declaration};
     }
-    const bool runnable = first.starts_with("#!") || first.starts_with("\x7F" "ELF");
+    const bool runnable = first.starts_with("#!") || first.starts_with(
+                                                         "\x7F"
+                                                         "ELF");
     if (runnable && ::access(hostFile.c_str(), X_OK) == 0) return Program{};
     return std::nullopt;
 }
@@ -212,7 +221,8 @@ std::vector<std::string> childEnvironment() {
             names.emplace_back(name);
     std::vector<std::string> env;
     for (const std::string& name : names)
-        if (const std::string value = environmentVariable(name); !value.empty()) env.push_back(toUtf8(name + "=" + value));
+        if (const std::string value = environmentVariable(name); !value.empty())
+            env.push_back(toUtf8(name + "=" + value));
     env.push_back("SETUP_MACHINE=" + machineFolder());
     // Host tools stay reachable for a script unless the machine decides.
     if (const char* hostPath = std::getenv("PATH"); hostPath && environmentVariable("PATH").empty())

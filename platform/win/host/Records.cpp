@@ -74,10 +74,13 @@ std::optional<uint32_t> recordOf(const Records& records, const std::string& path
 std::vector<Change> apply(Records& records, const std::vector<Change>& changes) {
     std::vector<Change> before;  // each path touched, with its record before
     for (const auto& [path, bits] : changes) {
-        if (std::none_of(before.begin(), before.end(), [&touched = path](const Change& c) { return c.first == touched; }))
+        if (std::none_of(before.begin(), before.end(),
+                         [&touched = path](const Change& c) { return c.first == touched; }))
             before.push_back({path, recordOf(records, path)});
-        if (bits) records[path] = *bits;
-        else records.erase(path);
+        if (bits)
+            records[path] = *bits;
+        else
+            records.erase(path);
     }
     std::vector<Change> changed;
     for (const auto& [path, old] : before)
@@ -101,8 +104,8 @@ bool change(const std::vector<Change>& requested) {
     } else {
         for (const auto& [path, bits] : changes) text += line(path, bits);
     }
-    const bool written = rewrite ? k.wrote(writeFileAtomically(k.file(), text), text)
-                                 : k.appended(appendToFile(k.file(), text), text);
+    const bool written =
+        rewrite ? k.wrote(writeFileAtomically(k.file(), text), text) : k.appended(appendToFile(k.file(), text), text);
     if (!written) return false;
     file.lines = rewrite ? file.records.size() : file.lines + changes.size();
     file.endsOpen = false;

@@ -290,8 +290,8 @@ uint32_t writeValue(RegRoot root, const std::string& key, const std::string& nam
     if (saved == ERR_SUCCESS) {
         char dword[16];
         std::snprintf(dword, sizeof dword, "dword:%08x", value.dword);
-        journal("registry set " + path + " \"" + name + "\"=" +
-                (value.type == RegType::Dword ? std::string(dword) : "\"" + value.data + "\""));
+        journal("registry set " + path + " \"" + name +
+                "\"=" + (value.type == RegType::Dword ? std::string(dword) : "\"" + value.data + "\""));
     }
     return saved;
 }

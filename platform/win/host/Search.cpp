@@ -20,10 +20,14 @@ std::vector<int> translate(std::string_view pattern) {
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         const char c = pattern[i];
         const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
-        if (c == '?') tokens.push_back(kDosQm);
-        else if (c == '.' && (next == '?' || next == '*' || next == '\0')) tokens.push_back(kDosDot);
-        else if (c == '*') tokens.push_back(next == '.' ? kDosStar : kStar);
-        else tokens.push_back(text::upper(static_cast<unsigned char>(c)));
+        if (c == '?')
+            tokens.push_back(kDosQm);
+        else if (c == '.' && (next == '?' || next == '*' || next == '\0'))
+            tokens.push_back(kDosDot);
+        else if (c == '*')
+            tokens.push_back(next == '.' ? kDosStar : kStar);
+        else
+            tokens.push_back(text::upper(static_cast<unsigned char>(c)));
     }
     return tokens;
 }
@@ -31,8 +35,10 @@ std::vector<int> translate(std::string_view pattern) {
 class Matcher {
 public:
     Matcher(std::string_view name, std::vector<int> tokens)
-        : name_(text::upper(name)), tokens_(std::move(tokens)),
-          lastDot_(name_.rfind('.')), memo_((tokens_.size() + 1) * (name_.size() + 1), kUnknown) {}
+        : name_(text::upper(name)),
+          tokens_(std::move(tokens)),
+          lastDot_(name_.rfind('.')),
+          memo_((tokens_.size() + 1) * (name_.size() + 1), kUnknown) {}
 
     bool match(std::size_t t, std::size_t n) {
         char& known = memo_[t * (name_.size() + 1) + n];
@@ -63,8 +69,7 @@ private:
             case kDosDot:  // a dot, or nothing at the end
                 if (n < end && name_[n] == '.') return match(t + 1, n + 1);
                 return n == end && match(t + 1, n);
-            default:
-                return n < end && static_cast<unsigned char>(name_[n]) == tokens_[t] && match(t + 1, n + 1);
+            default: return n < end && static_cast<unsigned char>(name_[n]) == tokens_[t] && match(t + 1, n + 1);
         }
     }
 

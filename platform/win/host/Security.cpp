@@ -128,8 +128,11 @@ bool exitWindows(uint32_t flags) {
     const bool nt = host::isNT(host::Ini::now());
     const bool enabled = host::state().shutdownPrivilegeEnabled;
     const bool refused = nt && !enabled;
-    journal("restart requested flags=" + std::to_string(flags) +
-            " privilege=" + (!nt ? "not-needed" : enabled ? "enabled" : "disabled") + (refused ? " refused=1314" : ""));
+    journal("restart requested flags=" + std::to_string(flags) + " privilege=" +
+            (!nt       ? "not-needed"
+             : enabled ? "enabled"
+                       : "disabled") +
+            (refused ? " refused=1314" : ""));
     return !refused || host::fail(ERR_PRIVILEGE_NOT_HELD);
 }
 

@@ -18,8 +18,8 @@ constexpr uint32_t ERR_DATABASE_DOES_NOT_EXIST = 1065;
 
 // Rights a user without administrator rights is granted.
 constexpr uint32_t kUserManagerRights = SC_MANAGER_CONNECT | 0x0004 /*enumerate*/ | 0x0010 /*lock status*/;
-constexpr uint32_t kUserServiceRights = 0x0001 /*config*/ | SERVICE_QUERY_STATUS | 0x0008 /*dependents*/ |
-                                        0x0080 /*interrogate*/;
+constexpr uint32_t kUserServiceRights =
+    0x0001 /*config*/ | SERVICE_QUERY_STATUS | 0x0008 /*dependents*/ | 0x0080 /*interrogate*/;
 constexpr uint32_t kServiceStopRight = 0x0020;
 constexpr uint32_t kDeleteRight = 0x10000;
 
@@ -155,7 +155,8 @@ std::string withoutSection(const std::string& text, const std::string& section) 
 
 bool recordStopRequest(const Service& s, uint32_t tick) {
     const std::string file = databaseFile();
-    return writeFileAtomically(file, profile::writeString(readMachineText(file), s.section, "StopRequested", std::to_string(tick)));
+    return writeFileAtomically(
+        file, profile::writeString(readMachineText(file), s.section, "StopRequested", std::to_string(tick)));
 }
 
 bool removeFromDatabase(const Service& s) {

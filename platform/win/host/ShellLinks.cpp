@@ -94,10 +94,10 @@ std::string encode(const ShellLink& link) {
     if (!link.description.empty()) flags |= kHasName;
     if (!link.workingDirectory.empty()) flags |= kHasWorkingDir;
     put32(out, flags);
-    put32(out, 0);        // target attributes
-    putZeros(out, 24);    // creation, access and write time
-    put32(out, 0);        // target size
-    put32(out, 0);        // icon index
+    put32(out, 0);      // target attributes
+    putZeros(out, 24);  // creation, access and write time
+    put32(out, 0);      // target size
+    put32(out, 0);      // icon index
     // ShowCommand, at 0x3C.  lnkinfo 20181227 prints the target-size field
     // (0x34) as "Show Window value" and "Hot Key value", a liblnk fault mended
     // upstream in December 2019; it shows 0 there, not this value.

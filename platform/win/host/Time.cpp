@@ -63,8 +63,8 @@ void fileTimeToHostTime(FileTime t, int64_t& seconds, int64_t& nanoseconds) {
 std::optional<FileTime> parseLocalTime(const std::string& text) {
     SystemTime st;
     char tail = 0;
-    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &st.year, &st.month, &st.day, &st.hour, &st.minute,
-                    &st.second, &tail) != 6)
+    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &st.year, &st.month, &st.day, &st.hour, &st.minute, &st.second,
+                    &tail) != 6)
         return std::nullopt;
     FileTime t = 0;
     if (!systemTimeToFileTime(st, t)) return std::nullopt;
@@ -76,7 +76,9 @@ std::optional<FileTime> parseLocalTime(const std::string& text) {
 namespace win {
 
 FileTime fileTimeToLocal(FileTime utc) { return static_cast<FileTime>(static_cast<int64_t>(utc) - host::biasTicks()); }
-FileTime localToFileTime(FileTime local) { return static_cast<FileTime>(static_cast<int64_t>(local) + host::biasTicks()); }
+FileTime localToFileTime(FileTime local) {
+    return static_cast<FileTime>(static_cast<int64_t>(local) + host::biasTicks());
+}
 
 bool fileTimeToSystemTime(FileTime t, SystemTime& st) {
     if (t >= 0x8000000000000000ull) return host::fail(ERR_INVALID_PARAMETER);
@@ -94,8 +96,8 @@ bool fileTimeToSystemTime(FileTime t, SystemTime& st) {
 bool systemTimeToFileTime(const SystemTime& st, FileTime& t) {
     const bool valid = st.year >= 1601 && st.year <= 30827 && st.month >= 1 && st.month <= 12 && st.day >= 1 &&
                        st.day <= host::daysInMonth(st.year, st.month) && st.hour >= 0 && st.hour < 24 &&
-                       st.minute >= 0 && st.minute < 60 && st.second >= 0 && st.second < 60 &&
-                       st.milliseconds >= 0 && st.milliseconds < 1000;
+                       st.minute >= 0 && st.minute < 60 && st.second >= 0 && st.second < 60 && st.milliseconds >= 0 &&
+                       st.milliseconds < 1000;
     if (!valid) return host::fail(ERR_INVALID_PARAMETER);
     const int64_t days = host::daysFromCivil(st.year, static_cast<unsigned>(st.month), static_cast<unsigned>(st.day)) +
                          host::kDaysFrom1601To1970;

@@ -43,8 +43,7 @@ void writeTo(DWORD which, const std::string& text) {
     const std::string bytes = native::fromWide(wide, GetACP());
     for (std::size_t done = 0; done < bytes.size();) {
         DWORD put = 0;
-        if (!WriteFile(handle, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &put, nullptr) ||
-            put == 0)
+        if (!WriteFile(handle, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &put, nullptr) || put == 0)
             return;
         done += put;
     }

@@ -18,7 +18,8 @@ uint32_t logicalDrives() { return GetLogicalDrives(); }
 
 std::string volumeLabel(const std::string& root) {
     wchar_t label[MAX_PATH + 1] = {};
-    if (!GetVolumeInformationW(native::toWide(root).c_str(), label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0))
+    if (!GetVolumeInformationW(native::toWide(root).c_str(), label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr,
+                               0))
         return "";
     return native::fromWide(label);
 }

@@ -155,8 +155,8 @@ bool deleteFile(const std::string& path) {
 std::string finalPathName(const std::string& path) {
     const std::optional<std::wstring> wide = apiPath(path);
     if (!wide || !hasAttribute(*wide, FILE_ATTRIBUTE_REPARSE_POINT)) return path;
-    const HANDLE handle = CreateFileW(wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle = CreateFileW(wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return path;
     wchar_t name[MAX_PATH + 8] = {};
     const DWORD length = GetFinalPathNameByHandleW(handle, name, MAX_PATH + 8, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
@@ -217,7 +217,8 @@ bool canOpenExclusive(const std::string& path) {
     const std::optional<std::wstring> wide = apiPath(path);
     if (!wide) return false;
     if (isReadOnly(*wide)) return native::fail(ERR_ACCESS_DENIED);
-    const HANDLE handle = CreateFileW(wide->c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle =
+        CreateFileW(wide->c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     CloseHandle(handle);
     return true;

@@ -84,8 +84,8 @@ uint32_t writeValue(RegRoot root, const std::string& key, const std::string& nam
                     std::size_t size) {
     const OpenKey opened(root, key, KEY_SET_VALUE);
     if (!opened) return static_cast<uint32_t>(opened.status());
-    return result(RegSetValueExW(opened.handle(), native::toWide(name).c_str(), 0, type,
-                                 static_cast<const BYTE*>(data), static_cast<DWORD>(size)));
+    return result(RegSetValueExW(opened.handle(), native::toWide(name).c_str(), 0, type, static_cast<const BYTE*>(data),
+                                 static_cast<DWORD>(size)));
 }
 
 }  // namespace

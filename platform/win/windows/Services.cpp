@@ -13,9 +13,7 @@ native::HandleTable<SC_HANDLE>& handles() {
 
 SC_HANDLE* find(ScHandle handle) { return handles().find(static_cast<uint32_t>(handle)); }
 
-ScHandle issue(SC_HANDLE handle) {
-    return handle ? static_cast<ScHandle>(handles().add(handle)) : ScHandle::None;
-}
+ScHandle issue(SC_HANDLE handle) { return handle ? static_cast<ScHandle>(handles().add(handle)) : ScHandle::None; }
 
 }  // namespace
 

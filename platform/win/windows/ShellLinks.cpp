@@ -60,7 +60,6 @@ bool saveShellLink(const std::string& path, const ShellLink& link) {
     return true;
 }
 
-
 bool moveFileOnReboot(const std::string& from, const std::string& to, uint32_t flags) {
     return MoveFileExW(native::toWide(from).c_str(), native::toWide(to).c_str(), flags);
 }

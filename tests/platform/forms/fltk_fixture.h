@@ -98,7 +98,8 @@ protected:
 
     std::vector<std::string> scriptedTranscript() const {
         std::vector<std::string> lines;
-        for (const std::string& line : m_scripted->transcript().lines()) lines.push_back(line.substr(line.find(' ') + 1));
+        for (const std::string& line : m_scripted->transcript().lines())
+            lines.push_back(line.substr(line.find(' ') + 1));
         return lines;
     }
 

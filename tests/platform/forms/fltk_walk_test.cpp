@@ -90,8 +90,8 @@ void walk(const Wizard& w) {
     int state = 1;
     while (state >= 1 && state <= static_cast<int>(pages.size())) {
         state += pages[state - 1]->ShowModal();
-        if (state < 1 && Application->MessageBox("Die Installation ist nicht vollst\xE4ndig.", "Abbruch der Installation",
-                                                 MB_YESNO | MB_ICONQUESTION) == IDNO)
+        if (state < 1 && Application->MessageBox("Die Installation ist nicht vollst\xE4ndig.",
+                                                 "Abbruch der Installation", MB_YESNO | MB_ICONQUESTION) == IDNO)
             state = 1;
     }
 }

@@ -75,18 +75,18 @@ TEST_P(FltkKeyTest, KeysGoThroughTheModelsDispatch) {
     auto* page = new FramePage(Application, "frmPage", c.keyPreview);
     Fl_Window* window = nullptr;
     whenShown({[&] {
-                          window = &windowOf(*page);
-                          pressKey(*window, c.key, c.state);
-                      },
-                      [&] { clickOn(widgetOf(*page->cmdNext)); }});
+                   window = &windowOf(*page);
+                   pressKey(*window, c.key, c.state);
+               },
+               [&] { clickOn(widgetOf(*page->cmdNext)); }});
     EXPECT_EQ(page->ShowModal(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FltkKeyTest,
                          testing::Values(KeyCase{true, FL_F + 4, 0, -1000}, KeyCase{true, FL_F + 4, FL_SHIFT, -1000},
-                                         KeyCase{true, FL_F + 4, FL_CTRL, -1000}, KeyCase{true, FL_F + 4, FL_ALT, -1000},
-                                         KeyCase{false, FL_F + 4, 0, 1}, KeyCase{false, FL_F + 4, FL_ALT, 1},
-                                         KeyCase{true, FL_Escape, 0, 1}));
+                                         KeyCase{true, FL_F + 4, FL_CTRL, -1000},
+                                         KeyCase{true, FL_F + 4, FL_ALT, -1000}, KeyCase{false, FL_F + 4, 0, 1},
+                                         KeyCase{false, FL_F + 4, FL_ALT, 1}, KeyCase{true, FL_Escape, 0, 1}));
 
 // A page with an edit field first in tab order and Next as the default.
 struct ReturnCase {
@@ -112,8 +112,8 @@ TEST_P(FltkReturnTest, ReturnClicksTheFocusedButtonElseTheDefault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FltkReturnTest,
-                         testing::Values(ReturnCase{"in_the_edit", {}, 1},            // the default button
-                                         ReturnCase{"tab_to_back", {FL_Tab}, -1},     // the focused button
+                         testing::Values(ReturnCase{"in_the_edit", {}, 1},         // the default button
+                                         ReturnCase{"tab_to_back", {FL_Tab}, -1},  // the focused button
                                          ReturnCase{"tab_to_next", {FL_Tab, FL_Tab}, 1}));
 
 TEST_F(FltkTest, TypingGoesIntoTheFocusedEditAsWindows1252) {
@@ -123,9 +123,8 @@ TEST_F(FltkTest, TypingGoesIntoTheFocusedEditAsWindows1252) {
     edit->TabOrder = 0;
     edit->Text = "C:\\";
     whenShown({[&] { pressKey(windowOf(*page), FL_End); },
-                      [&] { pressKey(windowOf(*page), 'x', 0, "\xC3\xA4"); },  // the key gives "ä"
-                      [&] { pressKey(windowOf(*page), 'b', 0, "@"); },
-                      [&] { clickOn(widgetOf(*page->cmdNext)); }});
+               [&] { pressKey(windowOf(*page), 'x', 0, "\xC3\xA4"); },  // the key gives "ä"
+               [&] { pressKey(windowOf(*page), 'b', 0, "@"); }, [&] { clickOn(widgetOf(*page->cmdNext)); }});
     EXPECT_EQ(page->ShowModal(), 1);
     EXPECT_EQ(edit->Text, "C:\\\xE4@");
 }
@@ -144,15 +143,10 @@ TEST_F(FltkTest, DirectoryListOpensTheClickedOrArrowedEntryOnReturn) {
     std::vector<std::string> seen;
     const auto see = [&] { seen.push_back(edit->Text); };
     whenShown({[&] { clickOn(widgetOf(*list), 40, row(2)); },  // C:\DATA\SUB, selected only
-               see,
-               [&] { pressKey(windowOf(*page), FL_Enter); },
-               see,
-               [&] { pressKey(windowOf(*page), FL_Up); },
-               [&] { pressKey(windowOf(*page), FL_Up); },
-               [&] { pressKey(windowOf(*page), FL_Down); },
+               see, [&] { pressKey(windowOf(*page), FL_Enter); }, see, [&] { pressKey(windowOf(*page), FL_Up); },
+               [&] { pressKey(windowOf(*page), FL_Up); }, [&] { pressKey(windowOf(*page), FL_Down); },
                [&] { pressKey(windowOf(*page), FL_Enter); },  // C:\DATA
-               see,
-               [&] { clickOn(widgetOf(*page->cmdNext)); }});
+               see, [&] { clickOn(widgetOf(*page->cmdNext)); }});
     EXPECT_EQ(page->ShowModal(), 1);
     EXPECT_EQ(seen, (std::vector<std::string>{"C:\\DATA", "C:\\DATA\\SUB", "C:\\DATA"}));
 }
@@ -169,10 +163,10 @@ TEST_F(FltkTest, ClicksReachOnlyWhatTheUserCanReach) {
     hidden->SetVisible(false);
     int clicks = 0;
     for (TButton* button : {page->cmdNext, inPanel, hidden}) button->OnClick = [&](TObject*) { ++clicks; };
-    whenShown({[&] { clickOn(widgetOf(*page->cmdNext)); },                  // disabled
-                      [&] { clickAt(windowOf(*page), 25, 54 + 305); },             // in the disabled panel
-                      [&] { clickAt(windowOf(*page), 205, 305); },                 // hidden
-                      [&] { clickOn(widgetOf(*page->cmdCancel)); }});
+    whenShown({[&] { clickOn(widgetOf(*page->cmdNext)); },       // disabled
+               [&] { clickAt(windowOf(*page), 25, 54 + 305); },  // in the disabled panel
+               [&] { clickAt(windowOf(*page), 205, 305); },      // hidden
+               [&] { clickOn(widgetOf(*page->cmdCancel)); }});
     EXPECT_EQ(page->ShowModal(), -1000);
     EXPECT_EQ(clicks, 0);
     EXPECT_EQ(page->ActiveControl, page->cmdCancel);  // a click gives the button the focus
@@ -208,7 +202,8 @@ TEST_F(FltkTest, AClickBeforeThePageIsDrawnDoesNotActOnIt) {
         XSync(fl_display, False);
     };
     page->OnShow = [&](TObject*) {
-        Fl::add_timeout(0.0, [](void* step) { (*static_cast<std::function<void()>*>(step))(); }, &early);
+        Fl::add_timeout(
+            0.0, [](void* step) { (*static_cast<std::function<void()>*>(step))(); }, &early);
     };
     page->ActiveControl = page->cmdNext;
     whenShown({[&] {
@@ -291,20 +286,18 @@ INSTANTIATE_TEST_SUITE_P(
                     BoxCase{17, false, {"OK", "Abbrechen"}, {FL_Escape}, IDCANCEL},
                     BoxCase{33, false, {"OK", "Abbrechen"}, {FL_Enter}, IDOK},
                     BoxCase{36, false, {"Ja", "Nein"}, {FL_Escape, FL_Tab, FL_Enter}, IDNO},  // no way out by Escape
-                    BoxCase{36, false, {"Ja", "Nein"}, {'n'}, IDNO},  // by the buttons' letters
-                    BoxCase{36, false, {"Ja", "Nein"}, {'x', 'j'}, IDYES},
-                    BoxCase{48, false, {"OK"}, {FL_Enter}, IDOK},
+                    BoxCase{36, false, {"Ja", "Nein"}, {'n'}, IDNO},                          // by the buttons' letters
+                    BoxCase{36, false, {"Ja", "Nein"}, {'x', 'j'}, IDYES}, BoxCase{48, false, {"OK"}, {FL_Enter}, IDOK},
                     BoxCase{49, false, {"OK", "Abbrechen"}, {FL_Right, ' '}, IDCANCEL},
                     BoxCase{53, false, {"Wiederholen", "Abbrechen"}, {FL_Enter}, IDRETRY},
-                    BoxCase{0, false, {"OK"}, {FL_Enter}, IDOK},
-                    BoxCase{0, true, {"OK"}, {FL_Escape}, IDOK}));
+                    BoxCase{0, false, {"OK"}, {FL_Enter}, IDOK}, BoxCase{0, true, {"OK"}, {FL_Escape}, IDOK}));
 
 TEST_F(FltkTest, AClickOnTheBoxsButtonAnswersIt) {
     forms::fltk::FltkDisplay& shown = useRealWindows();
     whenShown({[&] {
-                  Fl_Window& box = *shown.boxWindow();
-                  clickAt(box, box.w() / 2, box.h() - 12 - 11);  // the one button, centred at the bottom
-              }});
+        Fl_Window& box = *shown.boxWindow();
+        clickAt(box, box.w() / 2, box.h() - 12 - 11);  // the one button, centred at the bottom
+    }});
     EXPECT_EQ(Application->MessageBox("Nur OK", "Hinweis", MB_OK | MB_ICONEXCLAMATION), IDOK);
 }
 
@@ -433,7 +426,7 @@ TEST_F(FltkTest, SynthesisedTabsMoveTheFocusThroughTheScrollBox) {
         pressKey(windowOf(*page), FL_End);  // the keyboard goes to the edit the model focused
         EXPECT_EQ(Fl::focus(), &focused);
         const Fl_Widget& scroll = widgetOf(*box);
-        EXPECT_GE(focused.y(), scroll.y());                       // scrolled into sight
+        EXPECT_GE(focused.y(), scroll.y());  // scrolled into sight
         EXPECT_LE(focused.y() + focused.h(), scroll.y() + scroll.h());
     });
     steps.push_back([&] { clickOn(widgetOf(*page->cmdNext)); });
@@ -463,7 +456,9 @@ TEST_F(FltkTest, EveryPageAndBoxShownLeavesAPicture) {
     forms::fltk::FltkDisplay& shown =
         useScriptInRealWindows("page frmConfirm\nclick cmdNext\nbox Yes Weiter\npage frmConfirm\nkey F4\n");
     auto* page = new FramePage(Application, "frmConfirm", true);
-    page->cmdNext->OnClick = [&](TObject*) { Application->MessageBox("Weiter ?", "Frage", MB_YESNO | MB_ICONQUESTION); };
+    page->cmdNext->OnClick = [&](TObject*) {
+        Application->MessageBox("Weiter ?", "Frage", MB_YESNO | MB_ICONQUESTION);
+    };
     EXPECT_EQ(page->ShowModal(), 1);
     EXPECT_EQ(page->ShowModal(), -1000);
     ASSERT_EQ(shown.pictures().size(), 3u);

@@ -26,14 +26,14 @@ TEST_P(MessageBoxTest, ReturnsTheButtonPressed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, MessageBoxTest,
-                         testing::Values(BoxCase{MB_OK | MB_ICONHAND, "OK", IDOK},                  // 16
-                                         BoxCase{MB_OKCANCEL | MB_ICONHAND, "Cancel", IDCANCEL},    // 17
-                                         BoxCase{MB_OKCANCEL | MB_ICONQUESTION, "OK", IDOK},        // 33
-                                         BoxCase{MB_YESNO | MB_ICONQUESTION, "Yes", IDYES},         // 36
+                         testing::Values(BoxCase{MB_OK | MB_ICONHAND, "OK", IDOK},                // 16
+                                         BoxCase{MB_OKCANCEL | MB_ICONHAND, "Cancel", IDCANCEL},  // 17
+                                         BoxCase{MB_OKCANCEL | MB_ICONQUESTION, "OK", IDOK},      // 33
+                                         BoxCase{MB_YESNO | MB_ICONQUESTION, "Yes", IDYES},       // 36
                                          BoxCase{MB_YESNO | MB_ICONQUESTION, "No", IDNO},
-                                         BoxCase{MB_OK | MB_ICONEXCLAMATION, "OK", IDOK},           // 48
+                                         BoxCase{MB_OK | MB_ICONEXCLAMATION, "OK", IDOK},                // 48
                                          BoxCase{MB_OKCANCEL | MB_ICONEXCLAMATION, "Cancel", IDCANCEL},  // 49
-                                         BoxCase{MB_OK, "Return", IDOK},                            // 0
+                                         BoxCase{MB_OK, "Return", IDOK},                                 // 0
                                          BoxCase{MB_RETRYCANCEL | MB_ICONEXCLAMATION, "Retry", IDRETRY},
                                          BoxCase{MB_RETRYCANCEL | MB_ICONEXCLAMATION, "Escape", IDCANCEL},
                                          BoxCase{MB_YESNO, "Return", IDYES}));
@@ -42,9 +42,9 @@ TEST_F(FormsTest, BoxGoesToTheTranscriptWithItsAnswer) {
     useScript("box No\n");
     Application->MessageBox("Sie haben keine Administratorrechte.\nProgramm jetzt beenden ?", "Fehlende Berechtigung",
                             MB_YESNO | MB_ICONQUESTION);
-    EXPECT_EQ(transcript(), std::vector<std::string>{
-                                "box style=36 caption=\"Fehlende Berechtigung\" text=\"Sie haben keine "
-                                "Administratorrechte.\\nProgramm jetzt beenden ?\" answer=No"});
+    EXPECT_EQ(transcript(),
+              std::vector<std::string>{"box style=36 caption=\"Fehlende Berechtigung\" text=\"Sie haben keine "
+                                       "Administratorrechte.\\nProgramm jetzt beenden ?\" answer=No"});
 }
 
 // Escape does nothing in a Yes/No box: the box waits for the next answer.
@@ -66,7 +66,9 @@ TEST_F(FormsTest, SimpleDialogHasTheTitleAsCaption) {
 struct ExceptionCase {
     const char* message;
     const char* shown;
-    friend void PrintTo(const ExceptionCase& c, std::ostream* os) { *os << "message of " << std::strlen(c.message) << " bytes"; }
+    friend void PrintTo(const ExceptionCase& c, std::ostream* os) {
+        *os << "message of " << std::strlen(c.message) << " bytes";
+    }
 };
 
 class ExceptionDisplayTest : public FormsTest, public testing::WithParamInterface<ExceptionCase> {};
@@ -88,11 +90,10 @@ TEST_P(ExceptionDisplayTest, ShownWithAFullStopAndTheLoopGoesOn) {
                                                      GetParam().shown + "\" answer=OK"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Messages, ExceptionDisplayTest,
-                         testing::Values(ExceptionCase{"'0x' is not a valid integer value",
-                                                       "'0x' is not a valid integer value."},
-                                         ExceptionCase{"Schon mit Punkt.", "Schon mit Punkt."},
-                                         ExceptionCase{"", "."}));
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ExceptionDisplayTest,
+    testing::Values(ExceptionCase{"'0x' is not a valid integer value", "'0x' is not a valid integer value."},
+                    ExceptionCase{"Schon mit Punkt.", "Schon mit Punkt."}, ExceptionCase{"", "."}));
 
 // The beep is journalled by the machine and transcribed, both numbered from
 // one counter, so a test can tell which came first.

@@ -147,16 +147,17 @@ TEST_F(DriveAndDirectoryTest, DirectoryListIsWalkedByKeys) {
 // Home and End go to the first and last entry, the page keys a page of rows
 // (those in sight less one) up or down; none of them opens anything.
 TEST_F(DriveAndDirectoryTest, DirectoryListPagesByKeys) {
-    for (int i = 0; i < 20; ++i) std::filesystem::create_directories(machineDir + "/drives/C/DATA/SUB" + std::to_string(i));
+    for (int i = 0; i < 20; ++i)
+        std::filesystem::create_directories(machineDir + "/drives/C/DATA/SUB" + std::to_string(i));
     auto* list = new TDirectoryListBox(page);
     list->Height = 4 + 5 * list->ItemHeight;  // five rows in sight
     list->SetDirectory("C:\\DATA");
     int changes = 0;
     list->OnChange = [&](TObject*) { ++changes; };
     const int last = static_cast<int>(list->Entries().size()) - 1;  // C:\, C:\DATA and 21 sub-directories
-    const std::vector<std::pair<uint16_t, int>> steps = {
-        {VK_END, last}, {VK_PRIOR, last - 4}, {VK_PRIOR, last - 8}, {VK_HOME, 0}, {VK_PRIOR, 0},
-        {VK_NEXT, 4},   {VK_NEXT, 8},         {VK_END, last},       {VK_NEXT, last}};
+    const std::vector<std::pair<uint16_t, int>> steps = {{VK_END, last}, {VK_PRIOR, last - 4}, {VK_PRIOR, last - 8},
+                                                         {VK_HOME, 0},   {VK_PRIOR, 0},        {VK_NEXT, 4},
+                                                         {VK_NEXT, 8},   {VK_END, last},       {VK_NEXT, last}};
     for (const auto& [key, selected] : steps) {
         EXPECT_TRUE(list->DefaultKey(key, {}));
         EXPECT_EQ(list->ItemIndex(), selected) << "key " << key;
@@ -180,8 +181,8 @@ TEST_F(DriveAndDirectoryTest, DriveBoxChoosesTheNeighbouringDriveByArrows) {
 // its nearest ancestor that still exists, without an error.
 TEST_F(DriveAndDirectoryTest, DriveWhoseDirectoryWentLandsOnItsNearestAncestor) {
     auto* list = new TDirectoryListBox(page);
-    for (const auto& [gone, expected] : {std::pair{"drives/D/WORK/OLD/X", "D:\\WORK\\OLD"},
-                                         std::pair{"drives/D/WORK", "D:\\"}}) {
+    for (const auto& [gone, expected] :
+         {std::pair{"drives/D/WORK/OLD/X", "D:\\WORK\\OLD"}, std::pair{"drives/D/WORK", "D:\\"}}) {
         std::filesystem::create_directories(machineDir + "/drives/D/WORK/OLD/X");
         list->SetDirectory("D:\\WORK\\OLD\\X");
         list->SetDirectory("C:\\DATA");
@@ -257,8 +258,8 @@ TEST_F(CheckListTest, ItemsTakeTheirMarksAlongAndClearDropsThem) {
 // ----------------------------------------------------------- progress bar
 struct ProgressCase {
     int max;
-    int steps;      // StepIt calls with Step 1
-    int position;   // then set, unless -99
+    int steps;     // StepIt calls with Step 1
+    int position;  // then set, unless -99
     int expected;
     friend void PrintTo(const ProgressCase& c, std::ostream* os) {
         *os << "max " << c.max << " steps " << c.steps << " set " << c.position;

@@ -74,14 +74,14 @@ TEST_P(ReturnKeyTest, ReturnPressesTheFocusedButtonElseTheDefault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReturnKeyTest,
-    testing::Values(ReturnCase{"focus cmdBack\nkey Return\n", -1, 1},     // focused button
-                    ReturnCase{"focus edDir\nkey Return\n", 1, 1},        // no button focused: the default
+    testing::Values(ReturnCase{"focus cmdBack\nkey Return\n", -1, 1},                  // focused button
+                    ReturnCase{"focus edDir\nkey Return\n", 1, 1},                     // no button focused: the default
                     ReturnCase{"focus memNotes\nkey Return\nclick cmdBack\n", -1, 2},  // a new line
-                    ReturnCase{"key Space\n", -1000, 1},                  // Space on the focused Cancel
-                    ReturnCase{"key W+Alt\n", 1, 1},                      // mnemonic "&Weiter"
-                    ReturnCase{"focus edDir\nkey Z+Alt\n", -1, 1},       // mnemonic "&Zurück"
+                    ReturnCase{"key Space\n", -1000, 1},                               // Space on the focused Cancel
+                    ReturnCase{"key W+Alt\n", 1, 1},                                   // mnemonic "&Weiter"
+                    ReturnCase{"focus edDir\nkey Z+Alt\n", -1, 1},                     // mnemonic "&Zurück"
                     ReturnCase{"key A+Ctrl\nkey Z+Ctrl\nkey Z+Ctrl+Alt\nkey Z\n", -1, 1},  // no Ctrl accelerator
-                    ReturnCase{"key A\n", -1000, 1}));                    // a letter on a focused button
+                    ReturnCase{"key A\n", -1000, 1}));  // a letter on a focused button
 
 // A button pressed by its letter takes no focus: the page shown again has
 // the focus where it was, on the default button.

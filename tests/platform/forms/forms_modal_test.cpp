@@ -26,8 +26,8 @@ TEST_F(ModalTest, ButtonResultEndsTheShowAfterOnShowAndOnClose) {
 
     EXPECT_EQ(events, (std::vector<std::string>{"show", "close while visible"}));
     EXPECT_FALSE(page->Visible());
-    EXPECT_EQ(transcript(), (std::vector<std::string>{"show frmA \"Demo - frmA\"", "user click cmdNext",
-                                                      "hide frmA result=1"}));
+    EXPECT_EQ(transcript(),
+              (std::vector<std::string>{"show frmA \"Demo - frmA\"", "user click cmdNext", "hide frmA result=1"}));
 }
 
 // The button's design result -1 reaches the form before OnClick, which
@@ -47,10 +47,10 @@ TEST_F(ModalTest, ClickHandlerOverwritesTheButtonResultWithANestedShow) {
     EXPECT_EQ(outer->ShowModal(), -1000);
 
     EXPECT_EQ(resultSeenByHandler, -1);
-    EXPECT_EQ(transcript(), (std::vector<std::string>{
-                                "show frmUserDir \"Demo - frmUserDir\"", "user click cmdOtherDir", "hide frmUserDir",
-                                "show frmDirSelect \"Demo - frmDirSelect\"", "user click cmdCancel",
-                                "hide frmDirSelect result=-1000", "hide frmUserDir result=-1000"}));
+    EXPECT_EQ(transcript(), (std::vector<std::string>{"show frmUserDir \"Demo - frmUserDir\"", "user click cmdOtherDir",
+                                                      "hide frmUserDir", "show frmDirSelect \"Demo - frmDirSelect\"",
+                                                      "user click cmdCancel", "hide frmDirSelect result=-1000",
+                                                      "hide frmUserDir result=-1000"}));
 }
 
 // A handler that sets the result and then runs a loop of its own (a box)

@@ -35,7 +35,7 @@ TEST_F(IniFile, ReadStringFollowsTheProfileRules) {
         {"[S]\r\nk=\"x\"\r\n", "S", "k", "x"},
         {"[S]\r\nk='x'\r\n", "S", "k", "x"},
         {"[S]\r\nk=\"x\r\n", "S", "k", "\"x"},
-        {"[S]\r\nk=\r\n", "S", "k", ""},           // present but empty: not the default
+        {"[S]\r\nk=\r\n", "S", "k", ""},  // present but empty: not the default
         {"[S]\r\nother=1\r\n", "S", "k", "d"},
         {"[T]\r\nk=1\r\n", "S", "k", "d"},
         {"[setup]\nTITLE=Brim Demo\n", "Setup", "Title", "Brim Demo"},

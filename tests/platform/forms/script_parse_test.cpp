@@ -92,9 +92,9 @@ TEST(ScriptParse, CommentsAndBlankLinesKeepTheLineNumbers) {
 
 TEST(ScriptParse, LinesThatAreNoActionNameTheirLine) {
     const char* bad[] = {
-        "jump cmdNext",         "key F13",         "key Shift",      "key F4+F5",      "check clbTypSelect x",
-        "select clbTypSelect -1", "box Maybe",     "drive dcbDrive 12", "machine InUse x=1", "click",
-        "page frmA frmB",       "dir dlbDir",      "text \xff",
+        "jump cmdNext",           "key F13",    "key Shift",         "key F4+F5",         "check clbTypSelect x",
+        "select clbTypSelect -1", "box Maybe",  "drive dcbDrive 12", "machine InUse x=1", "click",
+        "page frmA frmB",         "dir dlbDir", "text \xff",
     };
     for (const char* line : bad) {
         try {

@@ -31,13 +31,14 @@ TEST_F(ScriptedUserTest, DisabledButtonsIgnoreClicksAsForAPerson) {
 }
 
 TEST_F(ScriptedUserTest, TypingReplacesTextUnlessTheFieldRefusesIt) {
-    useScript("page frmA\n"
-              "text edUserDir C:\\Anders\n"
-              "text memConfirm x\n"
-              "text edDir C:\\neu\\Prog\n"
-              "text memEnv PATH=C:\\bin\\nTEMP=C:\\tmp\n"
-              "text sbIni#1 Port=4711\n"
-              "click cmdNext\n");
+    useScript(
+        "page frmA\n"
+        "text edUserDir C:\\Anders\n"
+        "text memConfirm x\n"
+        "text edDir C:\\neu\\Prog\n"
+        "text memEnv PATH=C:\\bin\\nTEMP=C:\\tmp\n"
+        "text sbIni#1 Port=4711\n"
+        "click cmdNext\n");
     auto* page = new Page(Application, "frmA");
     auto* userDir = addControl<TEdit>(*page, "edUserDir");
     userDir->Text = "C:\\Brimlund\\";
@@ -186,17 +187,26 @@ TEST_P(ScriptErrorTest, EndsTheRunWithExitCode2AndTheTranscript) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScriptErrorTest,
     testing::Values(
-        ErrorCase{"unexpected page", "page frmB\n", showPage, "script line 1: frmA was shown, but the script says \"page frmB\""},
-        ErrorCase{"box instead of page", "page frmA\n", showBox, "script line 1: the box \"Titel\" waits for an answer, but the script says"},
-        ErrorCase{"box step on a page", "page frmA\nbox OK\n", showPage, "script line 2: frmA waits for the user, but the script says \"box OK\""},
-        ErrorCase{"missing control", "page frmA\nclick cmdNope\n", showPage, "script line 2: there is no control cmdNope on frmA"},
-        ErrorCase{"missing run-time control", "page frmA\ntext sbIni#1 x\n", showPage, "script line 2: there is no control sbIni#1 on frmA"},
+        ErrorCase{"unexpected page", "page frmB\n", showPage,
+                  "script line 1: frmA was shown, but the script says \"page frmB\""},
+        ErrorCase{"box instead of page", "page frmA\n", showBox,
+                  "script line 1: the box \"Titel\" waits for an answer, but the script says"},
+        ErrorCase{"box step on a page", "page frmA\nbox OK\n", showPage,
+                  "script line 2: frmA waits for the user, but the script says \"box OK\""},
+        ErrorCase{"missing control", "page frmA\nclick cmdNope\n", showPage,
+                  "script line 2: there is no control cmdNope on frmA"},
+        ErrorCase{"missing run-time control", "page frmA\ntext sbIni#1 x\n", showPage,
+                  "script line 2: there is no control sbIni#1 on frmA"},
         ErrorCase{"missing item", "page frmA\ncheck clbTypes 1\n", showPage, "script line 2: clbTypes has no item 1"},
-        ErrorCase{"not a check list", "page frmA\ncheck cmdNext 0\n", showPage, "script line 2: cmdNext is not a check list"},
-        ErrorCase{"script ends on a page", "# nothing more\npage frmA\n", showPage, "script line 3: the script has ended, but frmA waits"},
-        ErrorCase{"script ends on a box", "", showBox, "script line 1: the script has ended, but the box \"Titel\" waits for an answer"},
+        ErrorCase{"not a check list", "page frmA\ncheck cmdNext 0\n", showPage,
+                  "script line 2: cmdNext is not a check list"},
+        ErrorCase{"script ends on a page", "# nothing more\npage frmA\n", showPage,
+                  "script line 3: the script has ended, but frmA waits"},
+        ErrorCase{"script ends on a box", "", showBox,
+                  "script line 1: the script has ended, but the box \"Titel\" waits for an answer"},
         ErrorCase{"answer the box lacks", "box Yes\n", showBox, "script line 1: the box \"Titel\" has no button Yes"},
-        ErrorCase{"box text differs", "box OK Anders\n", showBox, "script line 1: the box \"Titel\" does not say \"Anders\""},
+        ErrorCase{"box text differs", "box OK Anders\n", showBox,
+                  "script line 1: the box \"Titel\" does not say \"Anders\""},
         ErrorCase{"idle main loop", "", runMainLoop, "script line 1: the program is idle in its main loop"},
         ErrorCase{"unknown action", "page frmA\nfly away\n", showPage, "script line 2: unknown action \"fly\""}));
 

@@ -18,9 +18,7 @@ std::vector<std::string> items(const TStrings& list) {
     return out;
 }
 
-int sign(int v) {
-    return (v > 0) - (v < 0);
-}
+int sign(int v) { return (v > 0) - (v < 0); }
 
 struct CompareCase {
     const char* a;
@@ -32,21 +30,21 @@ TEST(AnsiCompareText, OrdersByLocaleRulesNotBytes) {
     const CompareCase cases[] = {
         {"#FILE#C:\\A.DLL", "#file#c:\\a.dll", 0},  // case never counts
         {"ÄRGER", "ärger", 0},
-        {"ab", "a-b", -1},                          // hyphen only at level 3
-        {"a-b", "ac", -1},                          // ... so a-b stays beside ab
-        {"Apfel", "Äpfel", -1},                     // plain letter before its umlaut
-        {"Äpfel", "Apfelsine", -1},                 // umlaut weighs as its base first
-        {"Äpfel", "Zebra", -1},                     // not after z as in bytes
-        {"C:\\a\\b", "C:\\a_b", -1},                // symbols by byte value
-        {"C:\\a_b", "C:\\ab", -1},                  // symbols before letters
-        {"{x}", "2", -1},                           // symbols before digits
-        {"9", "a", -1},                             // digits before letters
-        {" ", "!", -1},                             // the blank is the first symbol
-        {"Strasse", "Straße", -1},                  // ß is ss, but no duplicate
+        {"ab", "a-b", -1},            // hyphen only at level 3
+        {"a-b", "ac", -1},            // ... so a-b stays beside ab
+        {"Apfel", "Äpfel", -1},       // plain letter before its umlaut
+        {"Äpfel", "Apfelsine", -1},   // umlaut weighs as its base first
+        {"Äpfel", "Zebra", -1},       // not after z as in bytes
+        {"C:\\a\\b", "C:\\a_b", -1},  // symbols by byte value
+        {"C:\\a_b", "C:\\ab", -1},    // symbols before letters
+        {"{x}", "2", -1},             // symbols before digits
+        {"9", "a", -1},               // digits before letters
+        {" ", "!", -1},               // the blank is the first symbol
+        {"Strasse", "Straße", -1},    // ß is ss, but no duplicate
         {"Straße", "Strast", -1},
         {"Qt-Plugins", "QtPlugins", 1},
-        {"QtPlugins.ini", "Qt-Plugins\\q.dll", -1}, // "." before "\" after the hyphen is gone
-        {"abc", "ab", 1},                           // a prefix sorts first
+        {"QtPlugins.ini", "Qt-Plugins\\q.dll", -1},  // "." before "\" after the hyphen is gone
+        {"abc", "ab", 1},                            // a prefix sorts first
         {"", "a", -1},
     };
     for (const auto& c : cases) {
@@ -58,12 +56,12 @@ TEST(AnsiCompareText, OrdersByLocaleRulesNotBytes) {
 TEST(TStringList, SortedUninstallRecordOrder) {
     TStringList list;
     list.SetSorted(true);
-    for (const char* line : {"#UninstallKey#Brim", "#FILE#C:\\Programme\\Brim\\Zebra.txt",
-                             "#FILE#C:\\Programme\\Brim\\Qt-Plugins\\q.dll", "#MENUEDIR#C:\\Start\\Brim",
-                             "#FILE#C:\\Programme\\Brim\\Ärger.txt", "### Setup Zeitpunkt: 05.03.2024 14:03:07",
-                             "#FILE#C:\\Programme\\Brim\\2.dat", "#FILE#C:\\Programme\\Brim\\QtPlugins.ini",
-                             "#LINK#C:\\Start\\Brim\\Brim.lnk", "#FILE#C:\\Programme\\Brim\\{x}.dat",
-                             "#FILE#C:\\Programme\\Brim\\a.dll", "#file#c:\\programme\\brim\\A.DLL"})
+    for (const char* line :
+         {"#UninstallKey#Brim", "#FILE#C:\\Programme\\Brim\\Zebra.txt", "#FILE#C:\\Programme\\Brim\\Qt-Plugins\\q.dll",
+          "#MENUEDIR#C:\\Start\\Brim", "#FILE#C:\\Programme\\Brim\\Ärger.txt",
+          "### Setup Zeitpunkt: 05.03.2024 14:03:07", "#FILE#C:\\Programme\\Brim\\2.dat",
+          "#FILE#C:\\Programme\\Brim\\QtPlugins.ini", "#LINK#C:\\Start\\Brim\\Brim.lnk",
+          "#FILE#C:\\Programme\\Brim\\{x}.dat", "#FILE#C:\\Programme\\Brim\\a.dll", "#file#c:\\programme\\brim\\A.DLL"})
         list.Add(line);
     EXPECT_EQ(items(list), (std::vector<std::string>{
                                "### Setup Zeitpunkt: 05.03.2024 14:03:07",

@@ -12,18 +12,30 @@ namespace {
 
 TEST(StrToInt, AcceptsTheClassLibraryGrammar) {
     const std::pair<const char*, int> cases[] = {
-        {"0x00e4", 228},     {"0x0141", 321},      {"0x41", 65},         {"3", 3},
-        {"10", 10},          {"+5", 5},            {" 5", 5},            {"-2", -2},
-        {"$10", 16},         {"x1F", 31},          {"X1f", 31},          {"0XfF", 255},
-        {"-0x10", -16},      {"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
-        {"0xFFFFFFFF", -1},  {"007", 7},
+        {"0x00e4", 228},
+        {"0x0141", 321},
+        {"0x41", 65},
+        {"3", 3},
+        {"10", 10},
+        {"+5", 5},
+        {" 5", 5},
+        {"-2", -2},
+        {"$10", 16},
+        {"x1F", 31},
+        {"X1f", 31},
+        {"0XfF", 255},
+        {"-0x10", -16},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"0xFFFFFFFF", -1},
+        {"007", 7},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(StrToInt(text), expected) << '"' << text << '"';
 }
 
 TEST(StrToInt, RaisesTheConversionError) {
-    for (const char* text : {"", " ", "x", "0x", "$", "+", "5 ", "0xrtf1", "12abc", "2147483648",
-                             "-2147483649", "0x100000000", "1 2", "--1", "\t5"}) {
+    for (const char* text : {"", " ", "x", "0x", "$", "+", "5 ", "0xrtf1", "12abc", "2147483648", "-2147483649",
+                             "0x100000000", "1 2", "--1", "\t5"}) {
         try {
             StrToInt(text);
             ADD_FAILURE() << '"' << text << "\" converted";
@@ -52,9 +64,9 @@ TEST(Strings, TrimUpperCaseCopyPos) {
         int index, count;
         const char* expected;
     };
-    for (const auto& c : {CopyCase{"abcdef", 2, 3, "bcd"}, CopyCase{"abcdef", 5, 10, "ef"},
-                          CopyCase{"abcdef", 7, 1, ""}, CopyCase{"abcdef", 0, 2, "ab"},
-                          CopyCase{"abcdef", 3, 0, ""}, CopyCase{"abcdef", 3, -1, ""}})
+    for (const auto& c :
+         {CopyCase{"abcdef", 2, 3, "bcd"}, CopyCase{"abcdef", 5, 10, "ef"}, CopyCase{"abcdef", 7, 1, ""},
+          CopyCase{"abcdef", 0, 2, "ab"}, CopyCase{"abcdef", 3, 0, ""}, CopyCase{"abcdef", 3, -1, ""}})
         EXPECT_EQ(Copy(c.s, c.index, c.count), c.expected) << c.s << "," << c.index << "," << c.count;
 
     EXPECT_EQ(Pos("=", "KEY=VALUE"), 4);
@@ -114,9 +126,7 @@ TEST(DateTime, GermanTexts) {
 
 class Files : public testsupport::MachineTest {
 protected:
-    std::string machineIni() const override {
-        return "[Machine]\nTimeBias=-60\nClockStart=2024-03-05 14:03:07\n";
-    }
+    std::string machineIni() const override { return "[Machine]\nTimeBias=-60\nClockStart=2024-03-05 14:03:07\n"; }
     // Sets a file's last write to the given local time.
     void setLocalWriteTime(const std::string& path, const win::SystemTime& local) {
         win::FileTime t = 0;
@@ -125,9 +135,7 @@ protected:
     }
 };
 
-TEST_F(Files, NowIsTheMachineClock) {
-    EXPECT_EQ(DateTimeToStr(Now()), "05.03.2024 14:03:07");
-}
+TEST_F(Files, NowIsTheMachineClock) { EXPECT_EQ(DateTimeToStr(Now()), "05.03.2024 14:03:07"); }
 
 TEST_F(Files, FindFirstFiltersByAttributes) {
     for (const char* name : {"b.txt", "A.TXT", "h.txt", "sub/x.txt"})

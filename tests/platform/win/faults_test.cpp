@@ -41,8 +41,9 @@ TEST_F(WinFaults, UnreadableAndRefusedWrite) {
 }
 
 TEST_F(WinFaults, DiskFullStopsWritesAfterTheLimit) {
-    setMachineIni("[Faults]\nC:\\DATA\\OUT.BIN=disk-full\nC:\\DATA\\COPY.BIN=disk-full\n"
-                  "[FaultLimits]\nC:\\DATA\\OUT.BIN=1000\n");
+    setMachineIni(
+        "[Faults]\nC:\\DATA\\OUT.BIN=disk-full\nC:\\DATA\\COPY.BIN=disk-full\n"
+        "[FaultLimits]\nC:\\DATA\\OUT.BIN=1000\n");
     std::unique_ptr<win::File> f = win::openFile("C:\\DATA\\OUT.BIN", win::OpenMode::Create);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->write(std::string(600, 'x').data(), 600), 600u);
@@ -97,8 +98,8 @@ TEST_F(WinFaults, AFullDriveTakesNoBytes) {
 // it is made, none after.
 TEST_F(WinFaults, KillAtChangeEndsTheProcessBeforeThatChange) {
     const auto changes = [] {
-        win::writeWholeFile("C:\\DATA\\NEU.TMP", "neu");                  // creation, write
-        win::moveFile("C:\\DATA\\NEU.TMP", "C:\\DATA\\NEU.BIN");            // rename
+        win::writeWholeFile("C:\\DATA\\NEU.TMP", "neu");                // creation, write
+        win::moveFile("C:\\DATA\\NEU.TMP", "C:\\DATA\\NEU.BIN");        // rename
         win::setFileAttributes("C:\\DATA\\NEU.BIN", win::ATTR_HIDDEN);  // attribute record
         win::deleteFile("C:\\DATA\\SRC.BIN");
         std::exit(0);
@@ -172,8 +173,11 @@ TEST_F(WinFaults, RecordFilesThatCannotBeRewrittenFailTheirOperationAndStayWhole
          }},
         {"services.ini", [this] { testsupport::writeHostFile(machineDir + "/services.ini", "[Lumbast]\n[Fremd]\n"); },
          [&] { return deleteService("Lumbast"); }},
-        {"bootmoves.txt", [] { win::moveFileOnReboot("C:\\DATA\\SRC.BIN", "C:\\DATA\\A.BIN", win::MOVEFILE_DELAY_UNTIL_REBOOT); },
-         [] { return win::moveFileOnReboot("C:\\DATA\\SRC.BIN", "C:\\DATA\\B.BIN", win::MOVEFILE_DELAY_UNTIL_REBOOT); }},
+        {"bootmoves.txt",
+         [] { win::moveFileOnReboot("C:\\DATA\\SRC.BIN", "C:\\DATA\\A.BIN", win::MOVEFILE_DELAY_UNTIL_REBOOT); },
+         [] {
+             return win::moveFileOnReboot("C:\\DATA\\SRC.BIN", "C:\\DATA\\B.BIN", win::MOVEFILE_DELAY_UNTIL_REBOOT);
+         }},
         {"machine.ini", [] {}, [] { return win::machine::setValue("InUse", "C:\\DATA\\SRC.BIN", "1"); }},
     };
     for (const auto& c : cases) {

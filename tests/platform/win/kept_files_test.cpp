@@ -56,13 +56,16 @@ OutsideChange registryChange() {
                 win::regOpenKey(RegRoot::CurrentUser, "Software\\Demo", true, true);
                 win::regWriteString(RegRoot::CurrentUser, "Software\\Demo", "Name", "aaaa");
             },
-            "\"aaaa\"", "\"bbbb\"", registryValue, "bbbb"};
+            "\"aaaa\"",
+            "\"bbbb\"",
+            registryValue,
+            "bbbb"};
 }
 
 // Of C:\A.TXT, which must exist.
 OutsideChange attributesChange() {
-    return {"attributes.txt", [] { win::setFileAttributes("C:\\A.TXT", win::ATTR_HIDDEN); }, "02\t", "01\t",
-            [] { return std::to_string(win::getFileAttributes("C:\\A.TXT")); }, "1"};
+    return {"attributes.txt", [] { win::setFileAttributes("C:\\A.TXT", win::ATTR_HIDDEN); },      "02\t",
+            "01\t",           [] { return std::to_string(win::getFileAttributes("C:\\A.TXT")); }, "1"};
 }
 
 // The machine folder where file times have nanoseconds (the build tree), and
@@ -106,8 +109,8 @@ TEST_P(WinKeptFilesAnywhere, AChangeFromOutsideIsSeenAtOnceEvenOfTheSameSize) {
     testsupport::writeHostFile(driveC() + "/A.TXT", "a");
     win::ProfileFile profile("C:\\DEMO.INI");
     const OutsideChange cases[] = {
-        {"machine.ini", [this] { setMachineIni("[Drive D]\nFolder=drives/D\nFree=1,512,10,20\n"); },
-         "Free=1,512,10,20", "Free=1,512,30,20", [] { return std::to_string(freeClusters()); }, "30"},
+        {"machine.ini", [this] { setMachineIni("[Drive D]\nFolder=drives/D\nFree=1,512,10,20\n"); }, "Free=1,512,10,20",
+         "Free=1,512,30,20", [] { return std::to_string(freeClusters()); }, "30"},
         registryChange(),
         attributesChange(),
         {"drives/C/DEMO.INI", [&] { profile.writeString("Net", "Port", "1111"); }, "1111", "2222",

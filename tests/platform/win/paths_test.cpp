@@ -24,8 +24,10 @@ protected:
 TEST_F(WinPaths, ComponentsMatchTheHostEntriesWithoutCase) {
     testsupport::writeHostFile(driveC() + "/Program Files/Brimlund/ReadMe.Txt", "hello");
     const char* spellings[] = {
-        "C:\\Program Files\\Brimlund\\ReadMe.Txt", "c:\\PROGRAM FILES\\brimlund\\README.TXT",
-        "C:/program files/BRIMLUND/readme.txt",    "C:\\Program Files\\\\Brimlund//ReadMe.Txt",
+        "C:\\Program Files\\Brimlund\\ReadMe.Txt",
+        "c:\\PROGRAM FILES\\brimlund\\README.TXT",
+        "C:/program files/BRIMLUND/readme.txt",
+        "C:\\Program Files\\\\Brimlund//ReadMe.Txt",
     };
     for (const char* path : spellings) {
         EXPECT_TRUE(win::fileExists(path)) << path;
@@ -104,8 +106,8 @@ TEST_F(WinPaths, DotsBlanksAndParentsFoldOnTheTextAndStopAtTheRoot) {
 TEST_F(WinPaths, ParentsAndTrailingDotsNeverReachOutsideTheDriveFolder) {
     testsupport::writeHostFile(machineDir + "/drives/SECRET.TXT", "outside");
     testsupport::writeHostFile(machineDir + "/SECRET.TXT", "outside");
-    const char* escapes[] = {"C:\\..\\SECRET.TXT", "C:\\..\\..\\SECRET.TXT", "C:\\A\\..\\..\\..\\SECRET.TXT",
-                             "C:\\...\\SECRET.TXT", "C:\\.. .\\SECRET.TXT", "C:/../../SECRET.TXT"};
+    const char* escapes[] = {"C:\\..\\SECRET.TXT",  "C:\\..\\..\\SECRET.TXT", "C:\\A\\..\\..\\..\\SECRET.TXT",
+                             "C:\\...\\SECRET.TXT", "C:\\.. .\\SECRET.TXT",   "C:/../../SECRET.TXT"};
     for (const char* path : escapes) {
         EXPECT_FALSE(win::fileExists(path)) << path;
         EXPECT_FALSE(win::deleteFile(path)) << path;
@@ -158,12 +160,22 @@ TEST_F(WinPaths, HostPathsAndTheHostWorkingDirectory) {
 }
 
 TEST_F(WinPaths, WindowsNamesAreUtf8OnTheHost) {
-    ASSERT_TRUE(win::writeWholeFile("C:\\Gr\xFC\xDF" "e.txt", "x"));  // Grüße
-    EXPECT_TRUE(fs::exists(driveC() + "/Gr\xC3\xBC\xC3\x9F" "e.txt"));
-    EXPECT_TRUE(win::fileExists("C:\\GR\xDC\xDF" "E.TXT")) << "u-umlaut matched without case";
+    ASSERT_TRUE(
+        win::writeWholeFile("C:\\Gr\xFC\xDF"
+                            "e.txt",
+                            "x"));  // Grüße
+    EXPECT_TRUE(fs::exists(driveC() + "/Gr\xC3\xBC\xC3\x9F"
+                                      "e.txt"));
+    EXPECT_TRUE(
+        win::fileExists("C:\\GR\xDC\xDF"
+                        "E.TXT"))
+        << "u-umlaut matched without case";
     const std::vector<win::FindData> found = win::findFiles("C:\\*.txt");
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].name, "Gr\xFC\xDF" "e.txt") << "back to the code page";
+    EXPECT_EQ(found[0].name,
+              "Gr\xFC\xDF"
+              "e.txt")
+        << "back to the code page";
 }
 
 TEST_F(WinPaths, PathsOfTheLimitOrLongerAreRefused) {

@@ -74,10 +74,10 @@ TEST_F(ProcessRun, ARunningHostProgramTimesOutAndIsTerminated) {
 
 struct DeclaredCase {
     const char* marker;
-    int slices;             // waits of one second
-    uint32_t lastResult;    // of the last wait
-    uint32_t exitCode;      // after the waits
-    uint32_t clockMs;       // that the waits took
+    int slices;           // waits of one second
+    uint32_t lastResult;  // of the last wait
+    uint32_t exitCode;    // after the waits
+    uint32_t clockMs;     // that the waits took
 };
 
 TEST_F(ProcessRun, DeclaredProgramsRunOnTheMachinesClock) {

@@ -46,7 +46,11 @@ protected:
 TEST_F(ProcessStart, ResolvesTheCommandLineAsWindowsDoes) {
     const StartCase cases[] = {
         {"full path", {{"TOOLS/RUN.EXE", kDeclared}}, "C:\\TOOLS\\RUN.EXE -x", "C:\\TOOLS\\RUN.EXE", 0},
-        {".exe appended, names without case", {{"TOOLS/RUN.EXE", kDeclared}}, "c:\\tools\\run -x", "C:\\tools\\run.exe", 0},
+        {".exe appended, names without case",
+         {{"TOOLS/RUN.EXE", kDeclared}},
+         "c:\\tools\\run -x",
+         "C:\\tools\\run.exe",
+         0},
         {"an extension is kept", {{"TOOLS/RE.START", kDeclared}}, "C:\\TOOLS\\RE.START", "C:\\TOOLS\\RE.START", 0},
         {"blanks inside the path",
          {{"Program Files/App/Tool.exe", kDeclared}},
@@ -69,11 +73,17 @@ TEST_F(ProcessStart, ResolvesTheCommandLineAsWindowsDoes) {
          "C:\\WINDOWS\\SYSTEM32\\note.exe",
          0},
         {"missing program", {}, "C:\\TOOLS\\MISSING.EXE", nullptr, win::ERR_FILE_NOT_FOUND},
-        {"a directory is no program file", {{"TOOLS/RUN.EXE/x", ""}}, "C:\\TOOLS\\RUN.EXE", nullptr,
+        {"a directory is no program file",
+         {{"TOOLS/RUN.EXE/x", ""}},
+         "C:\\TOOLS\\RUN.EXE",
+         nullptr,
          win::ERR_FILE_NOT_FOUND},
         {"a text file", {{"TOOLS/README.EXE", "hallo\n"}}, "C:\\TOOLS\\README.EXE", nullptr, win::ERR_BAD_EXE_FORMAT},
-        {"an unknown declaration", {{"TOOLS/RUN.EXE", "#machine-program exit=1 hangs\n"}}, "C:\\TOOLS\\RUN.EXE",
-         nullptr, win::ERR_BAD_EXE_FORMAT},
+        {"an unknown declaration",
+         {{"TOOLS/RUN.EXE", "#machine-program exit=1 hangs\n"}},
+         "C:\\TOOLS\\RUN.EXE",
+         nullptr,
+         win::ERR_BAD_EXE_FORMAT},
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,7 +130,8 @@ TEST_F(ProcessStart, JournalsStartsAndRefusals) {
     win::createProcess("C:\\NOPE.EXE /x", 1);
 
     EXPECT_EQ(testsupport::readHostFile(machineDir + "/journal.log"),
-              "0001 process start program=\"C:\\TOOLS\\RUN.EXE\" show=0 dir=\"C:\\TOOLS\" cmd=C:\\TOOLS\\RUN.EXE  -x \"a b\"\n"
+              "0001 process start program=\"C:\\TOOLS\\RUN.EXE\" show=0 dir=\"C:\\TOOLS\" cmd=C:\\TOOLS\\RUN.EXE  -x "
+              "\"a b\"\n"
               "0002 process end program=\"C:\\TOOLS\\RUN.EXE\" exit=3 waits=2\n"
               "0003 process start failed=2 cmd=C:\\NOPE.EXE /x\n");
 }

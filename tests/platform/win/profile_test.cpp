@@ -26,22 +26,22 @@ TEST(WinProfile, ReadRules) {
     const std::string text3000 = "[S]\r\nK=" + longValue + "\r\n";
     const ReadCase cases[] = {
         {"[S]\r\nK=v\r\n", "S", "K", "v"},
-        {"[S]\nK=v\n", "s", "k", "v"},                   // LF lines, other case
+        {"[S]\nK=v\n", "s", "k", "v"},  // LF lines, other case
         {"[Sec]\r\nKey = \t x y \t\r\n", "SEC", "KEY", "x y"},
         {"[S]\r\nK=\"x\"\r\n", "S", "K", "x"},
         {"[S]\r\nK='x'\r\n", "S", "K", "x"},
-        {"[S]\r\nK=\"x'\r\n", "S", "K", "\"x'"},         // no matching pair
+        {"[S]\r\nK=\"x'\r\n", "S", "K", "\"x'"},  // no matching pair
         {"[S]\r\nK=\"x\r\n", "S", "K", "\"x"},
-        {"[S]\r\nK=\"\"x\"\"\r\n", "S", "K", "\"x\""},   // one pair only
-        {"[S]\r\nK= \" x \" \r\n", "S", "K", " x "},     // blanks inside the quotes stay
-        {"[S]\r\nK=\r\n", "S", "K", ""},                 // present but empty
-        {"[S]\r\nK\r\n", "S", "K", std::nullopt},         // no "=": no value
+        {"[S]\r\nK=\"\"x\"\"\r\n", "S", "K", "\"x\""},  // one pair only
+        {"[S]\r\nK= \" x \" \r\n", "S", "K", " x "},    // blanks inside the quotes stay
+        {"[S]\r\nK=\r\n", "S", "K", ""},                // present but empty
+        {"[S]\r\nK\r\n", "S", "K", std::nullopt},       // no "=": no value
         {"[S]\r\nK=v\r\n", "S", "L", std::nullopt},
         {"[S]\r\nK=v\r\n", "T", "K", std::nullopt},
-        {"K=v\r\n[S]\r\n", "S", "K", std::nullopt},       // before any section
+        {"K=v\r\n[S]\r\n", "S", "K", std::nullopt},  // before any section
         {"[S]\r\nK=first\r\nK=second\r\n", "S", "K", "first"},
         {"[S]\r\nK=a=b\r\n", "S", "K", "a=b"},
-        {"[S]\r\n;K=c\r\n", "S", "K", std::nullopt},      // a comment
+        {"[S]\r\n;K=c\r\n", "S", "K", std::nullopt},  // a comment
         {"[S]\r\nK=1\r\n[T]\r\nK=2\r\n[S]\r\nK=3\r\n", "S", "K", "1"},
         {"  [ S ]  \r\nK=v\r\n", "S", "K", "v"},
         {"[D:\\Prog\\DEMO.INI#Net]\r\nK=v\r\n", "d:\\prog\\demo.ini#net", "K", "v"},
@@ -49,12 +49,12 @@ TEST(WinProfile, ReadRules) {
         {text3000.c_str(), "S", "K", longValue.substr(0, 2047)},
         {"", "S", "K", std::nullopt},
     };
-    for (const ReadCase& c : cases)
-        EXPECT_EQ(profile::readString(c.text, c.section, c.key), c.value) << c.text;
+    for (const ReadCase& c : cases) EXPECT_EQ(profile::readString(c.text, c.section, c.key), c.value) << c.text;
 }
 
 TEST(WinProfile, NamesInFileOrder) {
-    const std::string text = "[B]\r\n Zwei = 2\r\nEins=1\r\nOhneWert\r\n;comment\r\n\r\n[a]\r\nX=1\r\n[B]\r\nDrei=3\r\n";
+    const std::string text =
+        "[B]\r\n Zwei = 2\r\nEins=1\r\nOhneWert\r\n;comment\r\n\r\n[a]\r\nX=1\r\n[B]\r\nDrei=3\r\n";
     EXPECT_EQ(profile::sectionNames(text), (std::vector<std::string>{"B", "a", "B"}));
     EXPECT_EQ(profile::keyNames(text, "b"), (std::vector<std::string>{"Zwei", "Eins", "OhneWert"}));
     EXPECT_TRUE(profile::keyNames(text, "missing").empty());
@@ -71,11 +71,11 @@ struct WriteCase {
 TEST(WinProfile, WriteRules) {
     const WriteCase cases[] = {
         {"", "S", "K", "v", "[S]\r\nK=v\r\n"},
-        {"[S]\r\nK=old\r\nL=1\r\n", "s", "k", "new", "[S]\r\nK=new\r\nL=1\r\n"},    // in place, spelling kept
+        {"[S]\r\nK=old\r\nL=1\r\n", "s", "k", "new", "[S]\r\nK=new\r\nL=1\r\n"},  // in place, spelling kept
         {"[S]\r\nA=1\r\n\r\n[T]\r\nB=2\r\n", "S", "N", "x", "[S]\r\nA=1\r\nN=x\r\n\r\n[T]\r\nB=2\r\n"},
         {"[S]\r\n[T]\r\n", "S", "N", "x", "[S]\r\nN=x\r\n[T]\r\n"},
-        {"[S]\nA=1\n", "T", "B", "2", "[S]\r\nA=1\r\n[T]\r\nB=2\r\n"},              // LF read, CR LF written
-        {"[S]\r\nA=1", "S", "B", " spaced ", "[S]\r\nA=1\r\nB= spaced \r\n"},      // value as given
+        {"[S]\nA=1\n", "T", "B", "2", "[S]\r\nA=1\r\n[T]\r\nB=2\r\n"},         // LF read, CR LF written
+        {"[S]\r\nA=1", "S", "B", " spaced ", "[S]\r\nA=1\r\nB= spaced \r\n"},  // value as given
         {"[S]\r\nK=1\r\n[S]\r\nK=2\r\n", "S", "K", "3", "[S]\r\nK=3\r\n[S]\r\nK=2\r\n"},
         {"[D:\\P\\A.INI#Net]\r\n", "D:\\P\\A.INI#Net", "K", "v", "[D:\\P\\A.INI#Net]\r\nK=v\r\n"},
     };

@@ -10,8 +10,8 @@
 
 namespace {
 
-using win::RegRoot;
 using testsupport::MachineTest;
+using win::RegRoot;
 
 class WinRegistry : public MachineTest {};
 
@@ -110,7 +110,8 @@ TEST_F(WinRegistry, RefusesHklmWritesToAnNtUserWhoIsNoAdministrator) {
 TEST_F(WinRegistry, DeniedKeysRefuseEveryOpen) {
     ASSERT_EQ(win::regOpenKey(RegRoot::LocalMachine, "SOFTWARE\\Locked\\Sub", true, true), 0u);
     setMachineIni("[RegistryDeny]\nHKLM\\SOFTWARE\\Locked=1\n");
-    EXPECT_EQ(win::regOpenKey(RegRoot::LocalMachine, "software\\locked", false, false), uint32_t{win::ERR_ACCESS_DENIED});
+    EXPECT_EQ(win::regOpenKey(RegRoot::LocalMachine, "software\\locked", false, false),
+              uint32_t{win::ERR_ACCESS_DENIED});
     EXPECT_EQ(win::regOpenKey(RegRoot::LocalMachine, "SOFTWARE\\Locked\\Sub", false, false),
               uint32_t{win::ERR_ACCESS_DENIED});
     EXPECT_FALSE(win::regKeyExists(RegRoot::LocalMachine, "SOFTWARE\\Locked"));

@@ -90,10 +90,14 @@ TEST_F(WinSystem, TemporaryDirectoryFromTheEnvironment) {
 TEST_F(WinSystem, CommandLineStartsWithTheProgramPath) {
     char arg0[] = "/usr/bin/setup";
     char arg1[] = "-temp=d:\\work";
-    char arg2[] = "Gr\xC3\xBC\xC3\x9F" "e";  // UTF-8 from the host
+    char arg2[] =
+        "Gr\xC3\xBC\xC3\x9F"
+        "e";  // UTF-8 from the host
     char* argv[] = {arg0, arg1, arg2};
     win::setCommandLine(3, argv);
-    EXPECT_EQ(win::commandLine(), (std::vector<std::string>{"C:\\SETUP\\SETUP.EXE", "-temp=d:\\work", "Gr\xFC\xDF" "e"}));
+    EXPECT_EQ(win::commandLine(), (std::vector<std::string>{"C:\\SETUP\\SETUP.EXE", "-temp=d:\\work",
+                                                            "Gr\xFC\xDF"
+                                                            "e"}));
 }
 
 TEST_F(WinSystem, SystemMessagesEndInCrLf) {

@@ -31,7 +31,7 @@ win::FileTime at(int year, int month, int day, int hour, int minute, int second,
 }
 
 struct DosCase {
-    int bias;        // minutes, UTC = local + bias
+    int bias;  // minutes, UTC = local + bias
     win::FileTime utc;
     uint16_t date, time;
 };
@@ -62,13 +62,14 @@ TEST_F(WinTimes, DosDateTimeOfAFileTimeGoesThroughLocalTime) {
 TEST_F(WinTimes, InvalidDosDatesAndYearsFail) {
     win::FileTime t = 0;
     const std::pair<uint16_t, uint16_t> invalid[] = {
-        {0, 0},                                   // month 0, day 0
-        {(44 << 9) | (2 << 5) | 30, 0},           // 30 February
-        {(44 << 9) | (13 << 5) | 1, 0},           // month 13
-        {(44 << 9) | (1 << 5) | 1, 24 << 11},     // hour 24
-        {(44 << 9) | (1 << 5) | 1, 60 << 5},      // minute 60
+        {0, 0},                                // month 0, day 0
+        {(44 << 9) | (2 << 5) | 30, 0},        // 30 February
+        {(44 << 9) | (13 << 5) | 1, 0},        // month 13
+        {(44 << 9) | (1 << 5) | 1, 24 << 11},  // hour 24
+        {(44 << 9) | (1 << 5) | 1, 60 << 5},   // minute 60
     };
-    for (const auto& [date, time] : invalid) EXPECT_FALSE(win::dosDateTimeToFileTime(date, time, t)) << date << " " << time;
+    for (const auto& [date, time] : invalid)
+        EXPECT_FALSE(win::dosDateTimeToFileTime(date, time, t)) << date << " " << time;
     EXPECT_TRUE(win::dosDateTimeToFileTime((44 << 9) | (2 << 5) | 29, 0, t)) << "2024 is a leap year";
 
     uint16_t date = 0, time = 0;
