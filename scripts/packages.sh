@@ -36,5 +36,6 @@ BUILD_PACKAGES="build-essential cmake libgtest-dev libfltk1.3-dev libjpeg-dev li
 WINDOWS_PACKAGES="g++-mingw-w64-x86-64 dpkg-dev wine wine64 file imagemagick"
 # clang and its libFuzzer runtime for the fuzz targets.
 FUZZ_PACKAGES="clang libclang-rt-dev"
-# clang-tidy (with run-clang-tidy) for the checks of scripts/tidy.sh.
-TIDY_PACKAGES="clang-tidy"
+# clang-tidy (with run-clang-tidy) for the checks of scripts/tidy.sh, and
+# clang-format for the tree's layout.
+TIDY_PACKAGES="clang-tidy clang-format"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds everything (a warning fails the build)
-# and runs every test: clang-tidy's checks, the native suite, the same suite
-# built with the sanitizers, a short run of every fuzz target and the archive
-# tool's tests under Wine.
+# and runs every test: the tree's formatting, clang-tidy's checks, the native
+# suite, the same suite built with the sanitizers, a short run of every fuzz
+# target and the archive tool's tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
@@ -12,6 +12,9 @@ need_packages $BUILD_PACKAGES $FUZZ_PACKAGES $TIDY_PACKAGES
 run_suite() {
   xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir "$1" -j"$(nproc)" --no-tests=error --output-on-failure
 }
+
+# The tree stays as its .clang-format lays it out.
+git ls-files '*.cpp' '*.h' '*.cc' | xargs clang-format --dry-run --Werror
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSETUP_WERROR=ON
 cmake --build build -j"$(nproc)"
