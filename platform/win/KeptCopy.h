@@ -45,59 +45,59 @@ class KeptCopy {
 public:
     using Stamp = decltype(Files::stamp(std::string()));
     using Parse = Content (*)(const std::string& bytes);
-    explicit KeptCopy(Parse parse) : parse_(parse) {}
+    explicit KeptCopy(Parse parse) : m_parse(parse) {}
 
     // The file's content now.
     Content& current(const std::string& file) {
-        if (file != file_ || !vouched_ || !(Files::stamp(file) == stamp_)) load(file);
-        return content_;
+        if (file != m_file || !m_vouched || !(Files::stamp(file) == m_stamp)) load(file);
+        return m_content;
     }
     // Whether the last current() read the whole file.
-    bool whole() const { return bytes_.has_value(); }
+    bool whole() const { return m_bytes.has_value(); }
 
     // After a change of the kept content was written to the file as its new
     // bytes, or appended to it: the content is the file's.  A failed write
     // leaves the file as it was, and it is read and parsed again next time.
     // Returns `written`.
     bool wrote(bool written, std::string bytes) {
-        if (written) bytes_ = std::move(bytes);
+        if (written) m_bytes = std::move(bytes);
         return afterWrite(written);
     }
     bool appended(bool written, std::string_view bytes) {
-        if (written && bytes_) bytes_->append(bytes);
+        if (written && m_bytes) m_bytes->append(bytes);
         return afterWrite(written);
     }
     // Read and parsed again on the next use.
-    void forget() { file_.clear(); }
+    void forget() { m_file.clear(); }
 
     // What is kept, as the last current() gave it, and the file it came from.
-    Content& held() { return content_; }
-    const std::string& file() const { return file_; }
+    Content& held() { return m_content; }
+    const std::string& file() const { return m_file; }
 
 private:
     void load(const std::string& file) {
         const FileTime started = fileClockNow();
         const Stamp stamp = Files::stamp(file);
         std::optional<std::string> bytes = Files::read(file, stamp);
-        if (file != file_ || !bytes || bytes != bytes_) content_ = parse_(bytes.value_or(std::string()));
-        file_ = file;
-        stamp_ = stamp;
-        bytes_ = std::move(bytes);
-        vouched_ = bytes_ && Files::stamp(file) == stamp && settledBefore(Files::lastWrite(stamp), started);
+        if (file != m_file || !bytes || bytes != m_bytes) m_content = m_parse(bytes.value_or(std::string()));
+        m_file = file;
+        m_stamp = stamp;
+        m_bytes = std::move(bytes);
+        m_vouched = m_bytes && Files::stamp(file) == stamp && settledBefore(Files::lastWrite(stamp), started);
     }
     // A stamp of one's own write is as recent as stamps come.
     bool afterWrite(bool written) {
-        vouched_ = false;
-        if (!written) bytes_.reset();
+        m_vouched = false;
+        if (!written) m_bytes.reset();
         return written;
     }
 
-    Parse parse_;
-    std::string file_;
-    Stamp stamp_{};
-    std::optional<std::string> bytes_;  // what content_ was parsed from
-    bool vouched_ = false;
-    Content content_{};
+    Parse m_parse;
+    std::string m_file;
+    Stamp m_stamp{};
+    std::optional<std::string> m_bytes;  // what m_content was parsed from
+    bool m_vouched = false;
+    Content m_content{};
 };
 
 }  // namespace win

@@ -22,20 +22,20 @@ std::string join(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-Document::Document(std::string text) : text_(std::move(text)) {
-    std::string_view rest = text_;
+Document::Document(std::string text) : m_text(std::move(text)) {
+    std::string_view rest = m_text;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
         std::string_view raw = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-        lines_.push_back(classify(raw));
+        m_lines.push_back(classify(raw));
     }
     Section* open = nullptr;
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (lines_[i].kind != Line::Section) continue;
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        if (m_lines[i].kind != Line::Section) continue;
         if (open) open->end = i;
-        const auto [at, first] = sections_.try_emplace(text::upper(lines_[i].name), Section{i, lines_.size(), {}});
+        const auto [at, first] = m_sections.try_emplace(text::upper(m_lines[i].name), Section{i, m_lines.size(), {}});
         open = first ? &at->second : nullptr;
     }
 }
@@ -70,33 +70,33 @@ Document::Line Document::classify(std::string_view raw) {
 }
 
 const Document::Section* Document::findSection(std::string_view section) const {
-    const auto at = sections_.find(text::upper(section));
-    return at == sections_.end() ? nullptr : &at->second;
+    const auto at = m_sections.find(text::upper(section));
+    return at == m_sections.end() ? nullptr : &at->second;
 }
 
 std::size_t Document::findKey(std::string_view section, std::string_view key) const {
     const Section* s = findSection(section);
-    if (!s) return lines_.size();
+    if (!s) return m_lines.size();
     if (!s->keys) {
         s->keys.emplace();
         for (std::size_t i = s->header + 1; i < s->end; ++i)
-            if (lines_[i].kind == Line::Key) s->keys->try_emplace(text::upper(lines_[i].name), i);
+            if (m_lines[i].kind == Line::Key) s->keys->try_emplace(text::upper(m_lines[i].name), i);
     }
     const auto at = s->keys->find(text::upper(key));
-    return at == s->keys->end() ? lines_.size() : at->second;
+    return at == s->keys->end() ? m_lines.size() : at->second;
 }
 
 std::vector<std::string> Document::rawLines() const {
     std::vector<std::string> out;
-    out.reserve(lines_.size() + 2);
-    for (const Line& line : lines_) out.emplace_back(line.raw);
+    out.reserve(m_lines.size() + 2);
+    for (const Line& line : m_lines) out.emplace_back(line.raw);
     return out;
 }
 
 std::optional<std::string> Document::readString(std::string_view section, std::string_view key) const {
     const std::size_t at = findKey(section, key);
-    if (at == lines_.size() || !lines_[at].hasValue) return std::nullopt;
-    return std::string(unquote(lines_[at].value).substr(0, kMaxValue));
+    if (at == m_lines.size() || !m_lines[at].hasValue) return std::nullopt;
+    return std::string(unquote(m_lines[at].value).substr(0, kMaxValue));
 }
 
 std::vector<std::string> Document::keyNames(std::string_view section) const {
@@ -104,13 +104,13 @@ std::vector<std::string> Document::keyNames(std::string_view section) const {
     const Section* s = findSection(section);
     if (!s) return names;
     for (std::size_t i = s->header + 1; i < s->end; ++i)
-        if (lines_[i].kind == Line::Key && !lines_[i].name.empty()) names.emplace_back(lines_[i].name);
+        if (m_lines[i].kind == Line::Key && !m_lines[i].name.empty()) names.emplace_back(m_lines[i].name);
     return names;
 }
 
 std::vector<std::string> Document::sectionNames() const {
     std::vector<std::string> names;
-    for (const Line& line : lines_)
+    for (const Line& line : m_lines)
         if (line.kind == Line::Section) names.emplace_back(line.name);
     return names;
 }
@@ -125,22 +125,22 @@ std::string Document::writeString(std::string_view section, std::string_view key
         return join(out);
     }
     const std::size_t at = findKey(section, key);
-    if (at != lines_.size()) {
-        out[at] = std::string(lines_[at].name) + "=" + std::string(value);
+    if (at != m_lines.size()) {
+        out[at] = std::string(m_lines[at].name) + "=" + std::string(value);
         return join(out);
     }
     // After the last non-blank line of the section, so that a blank line
     // separating it from the next section stays where it is.
     std::size_t insertAt = s->header + 1;
     for (std::size_t i = s->header + 1; i < s->end; ++i)
-        if (lines_[i].kind != Line::Blank) insertAt = i + 1;
+        if (m_lines[i].kind != Line::Blank) insertAt = i + 1;
     out.insert(out.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
     return join(out);
 }
 
 std::string Document::deleteKey(std::string_view section, std::string_view key) const {
     const std::size_t at = findKey(section, key);
-    if (at == lines_.size()) return text_;
+    if (at == m_lines.size()) return m_text;
     std::vector<std::string> out = rawLines();
     out.erase(out.begin() + static_cast<std::ptrdiff_t>(at));
     return join(out);

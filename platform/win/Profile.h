@@ -54,13 +54,13 @@ private:
 
     static Line classify(std::string_view raw);
     const Section* findSection(std::string_view section) const;
-    // Index of the key line inside the section, or lines_.size().
+    // Index of the key line inside the section, or m_lines.size().
     std::size_t findKey(std::string_view section, std::string_view key) const;
     std::vector<std::string> rawLines() const;
 
-    std::string text_;
-    std::vector<Line> lines_;
-    std::unordered_map<std::string, Section> sections_;  // by upper-cased name
+    std::string m_text;
+    std::vector<Line> m_lines;
+    std::unordered_map<std::string, Section> m_sections;  // by upper-cased name
 };
 
 // One-off reads and writes of a text.

@@ -39,11 +39,11 @@ struct ProfileFile::Kept : KeptCopy<ProfileFiles, std::unique_ptr<profile::Docum
     Kept() : KeptCopy(parse) {}
 };
 
-ProfileFile::ProfileFile(const std::string& file) : path_(profilePath(file)), kept_(std::make_unique<Kept>()) {}
+ProfileFile::ProfileFile(const std::string& file) : m_path(profilePath(file)), m_kept(std::make_unique<Kept>()) {}
 
 ProfileFile::~ProfileFile() = default;
 
-const profile::Document& ProfileFile::current() const { return *kept_->current(path_); }
+const profile::Document& ProfileFile::current() const { return *m_kept->current(m_path); }
 
 std::optional<std::string> ProfileFile::readString(const std::string& section, const std::string& key) const {
     return current().readString(section, key);
@@ -64,9 +64,9 @@ std::vector<std::string> ProfileFile::sections() const { return current().sectio
 
 bool ProfileFile::writeString(const std::string& section, const std::string& key, const std::string& value) {
     std::string text = current().writeString(section, key, value);
-    if (!kept_->whole() || !replaceWholeFile(path_, text)) return false;
-    kept_->held() = parse(text);
-    return kept_->wrote(true, std::move(text));
+    if (!m_kept->whole() || !replaceWholeFile(m_path, text)) return false;
+    m_kept->held() = parse(text);
+    return m_kept->wrote(true, std::move(text));
 }
 
 }  // namespace win

@@ -38,8 +38,8 @@ private:
     struct Kept;
     const profile::Document& current() const;
 
-    std::string path_;
-    std::unique_ptr<Kept> kept_;
+    std::string m_path;
+    std::unique_ptr<Kept> m_kept;
 };
 
 }  // namespace win

@@ -69,16 +69,16 @@ public:
         for (int i = 0; i < 3000; ++i) {
             std::string word;
             for (int n = 2 + int(random() % 3); n > 0; --n) word += kSyllables[random() % std::size(kSyllables)];
-            words_.push_back(word);
+            m_words.push_back(word);
         }
     }
     const std::string& pick(std::mt19937& random) const {
         std::geometric_distribution<int> rank(0.01);
-        return words_[std::size_t(rank(random)) % words_.size()];
+        return m_words[std::size_t(rank(random)) % m_words.size()];
     }
 
 private:
-    std::vector<std::string> words_;
+    std::vector<std::string> m_words;
 };
 
 void appendText(std::string& out, std::size_t size, std::mt19937& random) {

@@ -194,17 +194,17 @@ bool onPath(const std::string& program) {
 
 class MemorySource : public LzwByteSource {
 public:
-    explicit MemorySource(const std::string& bytes) : bytes_(bytes) {}
+    explicit MemorySource(const std::string& bytes) : m_bytes(bytes) {}
     std::size_t read(uint8_t* buffer, std::size_t count) override {
-        const std::size_t n = std::min(count, bytes_.size() - position_);
-        std::copy_n(bytes_.data() + position_, n, buffer);
-        position_ += n;
+        const std::size_t n = std::min(count, m_bytes.size() - m_position);
+        std::copy_n(m_bytes.data() + m_position, n, buffer);
+        m_position += n;
         return n;
     }
 
 private:
-    const std::string& bytes_;
-    std::size_t position_ = 0;
+    const std::string& m_bytes;
+    std::size_t m_position = 0;
 };
 
 class DiscardSink : public LzwByteSink {

@@ -22,12 +22,12 @@ struct Item {
     bool isFile() const { return exists && !S_ISDIR(st.st_mode); }
     // The bits recorded for it, looked up once in the operation.
     std::optional<uint32_t> recorded() const {
-        if (!recorded_) recorded_ = recordedAttributes(path.host);
-        return *recorded_;
+        if (!m_recorded) m_recorded = recordedAttributes(path.host);
+        return *m_recorded;
     }
 
 private:
-    mutable std::optional<std::optional<uint32_t>> recorded_;
+    mutable std::optional<std::optional<uint32_t>> m_recorded;
 };
 
 // The item as machine.ini maps it; one operation takes one machine.ini.
@@ -93,32 +93,32 @@ bool markWritten(const Item& item) {
 
 class HostFile final : public File {
 public:
-    HostFile(FILE* f, const Faults& faults, bool driveFull) : file_(f), faults_(faults) {
-        if (driveFull) faults_.fullAfter = 0;
+    HostFile(FILE* f, const Faults& faults, bool driveFull) : m_file(f), m_faults(faults) {
+        if (driveFull) m_faults.fullAfter = 0;
         // A buffer of our own: stdio would ask the file for its block size.
-        std::setvbuf(file_, buffer_, _IOFBF, sizeof buffer_);
+        std::setvbuf(m_file, m_buffer, _IOFBF, sizeof m_buffer);
     }
     ~HostFile() override {
-        if (file_) std::fclose(file_);
+        if (m_file) std::fclose(m_file);
     }
 
     std::size_t read(void* buffer, std::size_t count) override {
         switchTo(false);
         std::size_t allowed = count;
-        if (faults_.readErrorAfter)
-            allowed = static_cast<std::size_t>(std::min<uint64_t>(count, remaining(*faults_.readErrorAfter, read_)));
-        const std::size_t done = std::fread(buffer, 1, allowed, file_);
-        read_ += done;
-        if (done < allowed && std::ferror(file_)) failWith(ERR_READ_FAULT);
+        if (m_faults.readErrorAfter)
+            allowed = static_cast<std::size_t>(std::min<uint64_t>(count, remaining(*m_faults.readErrorAfter, m_read)));
+        const std::size_t done = std::fread(buffer, 1, allowed, m_file);
+        m_read += done;
+        if (done < allowed && std::ferror(m_file)) failWith(ERR_READ_FAULT);
         if (allowed < count && done == allowed && moreToRead()) failWith(ERR_READ_FAULT);
         return done;
     }
 
     // A read error only strikes where the file goes on past its limit.
     bool moreToRead() {
-        const int c = std::fgetc(file_);
+        const int c = std::fgetc(m_file);
         if (c == EOF) return false;
-        std::ungetc(c, file_);
+        std::ungetc(c, m_file);
         return true;
     }
 
@@ -126,55 +126,55 @@ public:
         noteFileChange();
         switchTo(true);
         std::size_t allowed = count;
-        if (faults_.fullAfter)
-            allowed = static_cast<std::size_t>(std::min<uint64_t>(count, remaining(*faults_.fullAfter, written_)));
-        const std::size_t done = std::fwrite(buffer, 1, allowed, file_);
-        written_ += done;
+        if (m_faults.fullAfter)
+            allowed = static_cast<std::size_t>(std::min<uint64_t>(count, remaining(*m_faults.fullAfter, m_written)));
+        const std::size_t done = std::fwrite(buffer, 1, allowed, m_file);
+        m_written += done;
         if (done < count) failWith(done < allowed ? errnoCode(errno) : ERR_DISK_FULL);
         return done;
     }
 
     bool seek(uint64_t position) override {
-        lastWasWrite_.reset();
-        return ::fseeko(file_, static_cast<off_t>(position), SEEK_SET) == 0;
+        m_lastWasWrite.reset();
+        return ::fseeko(m_file, static_cast<off_t>(position), SEEK_SET) == 0;
     }
 
     uint64_t size() override {
-        std::fflush(file_);
+        std::fflush(m_file);
         struct stat st {};
-        return ::fstat(::fileno(file_), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+        return ::fstat(::fileno(m_file), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
     }
 
     bool close() override {
-        if (!file_) return !failed_;
-        if (std::fflush(file_) != 0) failWith(errnoCode(errno));
-        if (std::fclose(file_) != 0) failWith(errnoCode(errno));
-        file_ = nullptr;
-        return !failed_;
+        if (!m_file) return !m_failed;
+        if (std::fflush(m_file) != 0) failWith(errnoCode(errno));
+        if (std::fclose(m_file) != 0) failWith(errnoCode(errno));
+        m_file = nullptr;
+        return !m_failed;
     }
 
-    bool failed() const override { return failed_; }
+    bool failed() const override { return m_failed; }
 
 private:
     static uint64_t remaining(uint64_t limit, uint64_t used) { return used >= limit ? 0 : limit - used; }
 
     // C streams need a seek between reading and writing.
     void switchTo(bool writing) {
-        if (lastWasWrite_ && *lastWasWrite_ != writing) ::fseeko(file_, 0, SEEK_CUR);
-        lastWasWrite_ = writing;
+        if (m_lastWasWrite && *m_lastWasWrite != writing) ::fseeko(m_file, 0, SEEK_CUR);
+        m_lastWasWrite = writing;
     }
 
     void failWith(uint32_t code) {
-        failed_ = true;
+        m_failed = true;
         fail(code);
     }
 
-    FILE* file_;
-    char buffer_[BUFSIZ];
-    Faults faults_;
-    uint64_t read_ = 0, written_ = 0;
-    std::optional<bool> lastWasWrite_;
-    bool failed_ = false;
+    FILE* m_file;
+    char m_buffer[BUFSIZ];
+    Faults m_faults;
+    uint64_t m_read = 0, m_written = 0;
+    std::optional<bool> m_lastWasWrite;
+    bool m_failed = false;
 };
 
 const char* streamMode(OpenMode mode) {

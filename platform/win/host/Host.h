@@ -36,10 +36,10 @@ public:
     std::vector<std::string> keys(std::string_view section) const;
     bool hasSection(std::string_view section) const;
     // Whether both are the same reading of the file.
-    bool sameAs(const Ini& other) const { return sections_ == other.sections_; }
+    bool sameAs(const Ini& other) const { return m_sections == other.m_sections; }
 
 private:
-    std::shared_ptr<const Sections> sections_;
+    std::shared_ptr<const Sections> m_sections;
 };
 
 std::string machineFolder();

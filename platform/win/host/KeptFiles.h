@@ -62,14 +62,14 @@ public:
     using KeptCopy<MachineFiles, Content>::KeptCopy;
 
     Content& current(const std::string& hostFile) {
-        if (loads_ != machineLoads()) this->forget();
-        loads_ = machineLoads();
+        if (m_loads != machineLoads()) this->forget();
+        m_loads = machineLoads();
         // Untouched since it was last looked at: what is kept is the file's.
         const uint64_t mark = changeMark(hostFile);
-        if (marked_ && mark == mark_ && hostFile == this->file()) return this->held();
-        mark_ = mark;
+        if (m_marked && mark == m_mark && hostFile == this->file()) return this->held();
+        m_mark = mark;
         Content& content = KeptCopy<MachineFiles, Content>::current(hostFile);
-        marked_ = this->whole();
+        m_marked = this->whole();
         return content;
     }
     // After the layer's own change of the file: its notes are the layer's.
@@ -82,14 +82,14 @@ public:
 
 private:
     bool marked(bool written) {
-        mark_ = changeMark(this->file());
-        marked_ = written && this->whole();
+        m_mark = changeMark(this->file());
+        m_marked = written && this->whole();
         return written;
     }
 
-    uint64_t loads_ = 0;
-    uint64_t mark_ = 0;
-    bool marked_ = false;  // the mark vouches for what is kept
+    uint64_t m_loads = 0;
+    uint64_t m_mark = 0;
+    bool m_marked = false;  // the mark vouches for what is kept
 };
 
 }  // namespace win::host

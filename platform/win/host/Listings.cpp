@@ -45,43 +45,43 @@ struct Listing {
 class Listings {
 public:
     ~Listings() {
-        if (notes_ >= 0) ::close(notes_);
+        if (m_notes >= 0) ::close(m_notes);
     }
 
     // The listing of dir, whose status (links followed) is `st`, or of a path
     // that names no directory (st null).
     const Listing* of(const std::string& dir, const struct stat* st) {
-        if (loads_ != machineLoads()) clear();
-        loads_ = machineLoads();
-        if (notes_ < 0) notes_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_loads != machineLoads()) clear();
+        m_loads = machineLoads();
+        if (m_notes < 0) m_notes = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         takeNotes();
-        const auto kept = byDir_.find(dir);
+        const auto kept = m_byDir.find(dir);
         if (!st || !S_ISDIR(st->st_mode)) {
-            if (kept != byDir_.end()) drop(kept);
+            if (kept != m_byDir.end()) drop(kept);
             return nullptr;
         }
         // The same path may now name another directory (a parent moved).
-        if (kept != byDir_.end() && kept->second.device == st->st_dev && kept->second.inode == st->st_ino)
+        if (kept != m_byDir.end() && kept->second.device == st->st_dev && kept->second.inode == st->st_ino)
             return &kept->second;
-        if (kept != byDir_.end()) drop(kept);
-        if (byDir_.size() >= kMostKept) clear();
+        if (kept != m_byDir.end()) drop(kept);
+        if (m_byDir.size() >= kMostKept) clear();
         Listing listing;
         listing.device = st->st_dev;
         listing.inode = st->st_ino;
         // Watched before it is read, so that no change in between goes unseen.
         const uint32_t watched = kNamesChanged | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-        listing.watch = notes_ < 0 ? -1 : ::inotify_add_watch(notes_, dir.c_str(), watched);
+        listing.watch = m_notes < 0 ? -1 : ::inotify_add_watch(m_notes, dir.c_str(), watched);
         if (!read(dir, listing)) {
             // A watch that no kept listing shares would outlive the listing.
-            if (listing.watch >= 0 && !dirOfWatch_.count(listing.watch)) ::inotify_rm_watch(notes_, listing.watch);
+            if (listing.watch >= 0 && !m_dirOfWatch.count(listing.watch)) ::inotify_rm_watch(m_notes, listing.watch);
             return nullptr;
         }
-        if (listing.watch < 0 || dirOfWatch_.count(listing.watch)) {
-            unkept_ = std::move(listing);  // read again next time
-            return &unkept_;
+        if (listing.watch < 0 || m_dirOfWatch.count(listing.watch)) {
+            m_unkept = std::move(listing);  // read again next time
+            return &m_unkept;
         }
-        dirOfWatch_[listing.watch] = dir;
-        return &(byDir_[dir] = std::move(listing));
+        m_dirOfWatch[listing.watch] = dir;
+        return &(m_byDir[dir] = std::move(listing));
     }
 
 private:
@@ -101,12 +101,12 @@ private:
     // costs a new reading); any other change drops the listing, which is read
     // again when next asked for.
     void takeNotes() {
-        if (notes_ < 0) return;
-        readNotes(notes_, [this](const inotify_event& note) {
+        if (m_notes < 0) return;
+        readNotes(m_notes, [this](const inotify_event& note) {
             if (note.mask & IN_Q_OVERFLOW) return clear();
-            const auto watched = dirOfWatch_.find(note.wd);
-            if (watched == dirOfWatch_.end()) return;
-            const auto kept = byDir_.find(watched->second);
+            const auto watched = m_dirOfWatch.find(note.wd);
+            if (watched == m_dirOfWatch.end()) return;
+            const auto kept = m_byDir.find(watched->second);
             if (note.mask & (IN_CREATE | IN_MOVED_TO))
                 kept->second.join(note.name);
             else if (!(note.mask & (IN_DELETE | IN_MOVED_FROM)) || !kept->second.leave(note.name))
@@ -115,20 +115,20 @@ private:
     }
 
     void drop(std::unordered_map<std::string, Listing>::iterator kept) {
-        ::inotify_rm_watch(notes_, kept->second.watch);
-        dirOfWatch_.erase(kept->second.watch);
-        byDir_.erase(kept);
+        ::inotify_rm_watch(m_notes, kept->second.watch);
+        m_dirOfWatch.erase(kept->second.watch);
+        m_byDir.erase(kept);
     }
 
     void clear() {
-        while (!byDir_.empty()) drop(byDir_.begin());
+        while (!m_byDir.empty()) drop(m_byDir.begin());
     }
 
-    int notes_ = -1;
-    uint64_t loads_ = 0;
-    std::unordered_map<std::string, Listing> byDir_;
-    std::unordered_map<int, std::string> dirOfWatch_;
-    Listing unkept_;
+    int m_notes = -1;
+    uint64_t m_loads = 0;
+    std::unordered_map<std::string, Listing> m_byDir;
+    std::unordered_map<int, std::string> m_dirOfWatch;
+    Listing m_unkept;
 };
 
 }  // namespace

@@ -179,12 +179,12 @@ Ini Ini::now() {
     static KeptFile<std::shared_ptr<const Sections>> kept(
         [](const std::string& bytes) { return Sections::parse(toCp1252(bytes)); });
     Ini ini;
-    ini.sections_ = kept.current(machineFolder() + "/machine.ini");
+    ini.m_sections = kept.current(machineFolder() + "/machine.ini");
     return ini;
 }
 
 std::optional<std::string> Ini::get(std::string_view section, std::string_view key) const {
-    const Sections::Section* s = sections_->find(section);
+    const Sections::Section* s = m_sections->find(section);
     if (!s) return std::nullopt;
     const auto it = s->values.find(text::upper(key));
     return it == s->values.end() ? std::nullopt : it->second;
@@ -209,11 +209,11 @@ long long Ini::number(std::string_view section, std::string_view key, long long 
 }
 
 std::vector<std::string> Ini::keys(std::string_view section) const {
-    const Sections::Section* s = sections_->find(section);
+    const Sections::Section* s = m_sections->find(section);
     return s ? s->keys : std::vector<std::string>();
 }
 
-bool Ini::hasSection(std::string_view section) const { return sections_->find(section) != nullptr; }
+bool Ini::hasSection(std::string_view section) const { return m_sections->find(section) != nullptr; }
 
 void noteFileChange() {
     const long long killAt = Ini::now().number("Machine", "KillAtChange", 0);

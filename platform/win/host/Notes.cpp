@@ -52,26 +52,26 @@ bool local(const std::string& dir) {
 class Notes {
 public:
     ~Notes() {
-        if (fd_ >= 0) ::close(fd_);
+        if (m_fd >= 0) ::close(m_fd);
     }
 
     // The marks of the file now; nullopt when its directory cannot be watched.
     std::optional<Marks> of(const std::string& hostFile) {
-        if (loads_ != machineLoads()) clear();  // another machine: its folder may be another directory
-        loads_ = machineLoads();
-        if (fd_ < 0) fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (fd_ < 0) return std::nullopt;
+        if (m_loads != machineLoads()) clear();  // another machine: its folder may be another directory
+        m_loads = machineLoads();
+        if (m_fd < 0) m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_fd < 0) return std::nullopt;
         take();
         const std::size_t slash = hostFile.rfind('/');
         if (slash == std::string::npos) return std::nullopt;
         const std::string dir = slash == 0 ? "/" : hostFile.substr(0, slash);
-        auto it = byDir_.find(dir);
-        if (it == byDir_.end()) {
+        auto it = m_byDir.find(dir);
+        if (it == m_byDir.end()) {
             if (!local(dir)) return std::nullopt;
-            const int watch = ::inotify_add_watch(fd_, dir.c_str(), kWatched | IN_ONLYDIR);
-            if (watch < 0 || dirOfWatch_.count(watch)) return std::nullopt;  // one directory under two paths
-            dirOfWatch_[watch] = dir;
-            it = byDir_.emplace(dir, Directory{watch, ++count_, {}}).first;
+            const int watch = ::inotify_add_watch(m_fd, dir.c_str(), kWatched | IN_ONLYDIR);
+            if (watch < 0 || m_dirOfWatch.count(watch)) return std::nullopt;  // one directory under two paths
+            m_dirOfWatch[watch] = dir;
+            it = m_byDir.emplace(dir, Directory{watch, ++m_count, {}}).first;
         }
         const Directory& d = it->second;
         const auto named = d.byName.find(hostFile.substr(slash + 1));
@@ -81,17 +81,17 @@ public:
 
 private:
     void take() {
-        readNotes(fd_, [this](const inotify_event& note) {
+        readNotes(m_fd, [this](const inotify_event& note) {
             if (note.mask & IN_Q_OVERFLOW) return clear();
-            const auto watched = dirOfWatch_.find(note.wd);
-            if (watched == dirOfWatch_.end()) return;
-            const uint64_t mark = ++count_;
+            const auto watched = m_dirOfWatch.find(note.wd);
+            if (watched == m_dirOfWatch.end()) return;
+            const uint64_t mark = ++m_count;
             if (note.mask & IN_IGNORED) {  // the watch is gone with its directory
-                byDir_.erase(watched->second);
-                dirOfWatch_.erase(watched);
+                m_byDir.erase(watched->second);
+                m_dirOfWatch.erase(watched);
                 return;
             }
-            Directory& d = byDir_.at(watched->second);
+            Directory& d = m_byDir.at(watched->second);
             if (note.len == 0) {
                 d.whole = mark;
                 return;
@@ -103,17 +103,17 @@ private:
     }
 
     void clear() {
-        for (const auto& [watch, dir] : dirOfWatch_) ::inotify_rm_watch(fd_, watch);
-        dirOfWatch_.clear();
-        byDir_.clear();
-        ++count_;
+        for (const auto& [watch, dir] : m_dirOfWatch) ::inotify_rm_watch(m_fd, watch);
+        m_dirOfWatch.clear();
+        m_byDir.clear();
+        ++m_count;
     }
 
-    int fd_ = -1;
-    uint64_t loads_ = 0;
-    uint64_t count_ = 0;
-    std::unordered_map<std::string, Directory> byDir_;
-    std::unordered_map<int, std::string> dirOfWatch_;
+    int m_fd = -1;
+    uint64_t m_loads = 0;
+    uint64_t m_count = 0;
+    std::unordered_map<std::string, Directory> m_byDir;
+    std::unordered_map<int, std::string> m_dirOfWatch;
 };
 
 Notes& notes() {

@@ -35,13 +35,13 @@ std::vector<int> translate(std::string_view pattern) {
 class Matcher {
 public:
     Matcher(std::string_view name, std::vector<int> tokens)
-        : name_(text::upper(name)),
-          tokens_(std::move(tokens)),
-          lastDot_(name_.rfind('.')),
-          memo_((tokens_.size() + 1) * (name_.size() + 1), kUnknown) {}
+        : m_name(text::upper(name)),
+          m_tokens(std::move(tokens)),
+          m_lastDot(m_name.rfind('.')),
+          m_memo((m_tokens.size() + 1) * (m_name.size() + 1), kUnknown) {}
 
     bool match(std::size_t t, std::size_t n) {
-        char& known = memo_[t * (name_.size() + 1) + n];
+        char& known = m_memo[t * (m_name.size() + 1) + n];
         if (known == kUnknown) known = compute(t, n) ? kYes : kNo;
         return known == kYes;
     }
@@ -50,9 +50,9 @@ private:
     static constexpr char kUnknown = 0, kYes = 1, kNo = 2;
 
     bool compute(std::size_t t, std::size_t n) {
-        const std::size_t end = name_.size();
-        if (t == tokens_.size()) return n == end;
-        switch (tokens_[t]) {
+        const std::size_t end = m_name.size();
+        if (t == m_tokens.size()) return n == end;
+        switch (m_tokens[t]) {
             case kStar:
                 for (std::size_t k = n; k <= end; ++k)
                     if (match(t + 1, k)) return true;
@@ -60,23 +60,23 @@ private:
             case kDosStar:  // any run that does not swallow the name's last dot
                 for (std::size_t k = n; k <= end; ++k) {
                     if (match(t + 1, k)) return true;
-                    if (k < end && k == lastDot_) return false;
+                    if (k < end && k == m_lastDot) return false;
                 }
                 return false;
             case kDosQm:  // one character, or nothing at a dot or the end
-                if (n < end && name_[n] != '.') return match(t + 1, n + 1);
+                if (n < end && m_name[n] != '.') return match(t + 1, n + 1);
                 return match(t + 1, n);
             case kDosDot:  // a dot, or nothing at the end
-                if (n < end && name_[n] == '.') return match(t + 1, n + 1);
+                if (n < end && m_name[n] == '.') return match(t + 1, n + 1);
                 return n == end && match(t + 1, n);
-            default: return n < end && static_cast<unsigned char>(name_[n]) == tokens_[t] && match(t + 1, n + 1);
+            default: return n < end && static_cast<unsigned char>(m_name[n]) == m_tokens[t] && match(t + 1, n + 1);
         }
     }
 
-    std::string name_;
-    std::vector<int> tokens_;
-    std::size_t lastDot_;
-    std::vector<char> memo_;
+    std::string m_name;
+    std::vector<int> m_tokens;
+    std::size_t m_lastDot;
+    std::vector<char> m_memo;
 };
 
 // The mask's directory (as a path to resolve) and its name pattern.

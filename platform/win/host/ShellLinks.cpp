@@ -112,17 +112,17 @@ std::string encode(const ShellLink& link) {
 
 class Reader {
 public:
-    explicit Reader(const std::string& bytes) : bytes_(bytes) {}
-    bool has(std::size_t at, std::size_t count) const { return at <= bytes_.size() && count <= bytes_.size() - at; }
+    explicit Reader(const std::string& bytes) : m_bytes(bytes) {}
+    bool has(std::size_t at, std::size_t count) const { return at <= m_bytes.size() && count <= m_bytes.size() - at; }
     uint32_t u16(std::size_t at) const {
-        return static_cast<unsigned char>(bytes_[at]) | (static_cast<unsigned char>(bytes_[at + 1]) << 8);
+        return static_cast<unsigned char>(m_bytes[at]) | (static_cast<unsigned char>(m_bytes[at + 1]) << 8);
     }
     uint32_t u32(std::size_t at) const { return u16(at) | (u16(at + 2) << 16); }
     // The zero-terminated text at `at`, nullopt without its zero.
     std::optional<std::string> text(std::size_t at) const {
-        const std::size_t end = at < bytes_.size() ? bytes_.find('\0', at) : std::string::npos;
+        const std::size_t end = at < m_bytes.size() ? m_bytes.find('\0', at) : std::string::npos;
         if (end == std::string::npos) return std::nullopt;
-        return bytes_.substr(at, end - at);
+        return m_bytes.substr(at, end - at);
     }
     // A counted UTF-16 string at `at`, advancing it; nullopt when cut off.
     std::optional<std::string> counted(std::size_t& at) const {
@@ -148,7 +148,7 @@ public:
     }
 
 private:
-    const std::string& bytes_;
+    const std::string& m_bytes;
 };
 
 std::optional<ShellLink> decode(const std::string& bytes) {

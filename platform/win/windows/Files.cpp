@@ -41,9 +41,9 @@ constexpr std::size_t kMostAtOnce = 1u << 30;
 
 class WindowsFile final : public File {
 public:
-    explicit WindowsFile(HANDLE handle) : handle_(handle) {}
+    explicit WindowsFile(HANDLE handle) : m_handle(handle) {}
     ~WindowsFile() override {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+        if (m_handle != INVALID_HANDLE_VALUE) CloseHandle(m_handle);
     }
     WindowsFile(const WindowsFile&) = delete;
     WindowsFile& operator=(const WindowsFile&) = delete;
@@ -53,8 +53,8 @@ public:
         while (done < count) {
             const DWORD wanted = static_cast<DWORD>(std::min(count - done, kMostAtOnce));
             DWORD got = 0;
-            if (!ReadFile(handle_, static_cast<char*>(buffer) + done, wanted, &got, nullptr)) {
-                failed_ = true;
+            if (!ReadFile(m_handle, static_cast<char*>(buffer) + done, wanted, &got, nullptr)) {
+                m_failed = true;
                 break;
             }
             if (got == 0) break;  // the end of the file
@@ -68,10 +68,10 @@ public:
         while (done < count) {
             const DWORD wanted = static_cast<DWORD>(std::min(count - done, kMostAtOnce));
             DWORD put = 0;
-            const bool ok = WriteFile(handle_, static_cast<const char*>(buffer) + done, wanted, &put, nullptr);
+            const bool ok = WriteFile(m_handle, static_cast<const char*>(buffer) + done, wanted, &put, nullptr);
             done += put;
             if (!ok || put < wanted) {
-                failed_ = true;
+                m_failed = true;
                 break;
             }
         }
@@ -81,26 +81,26 @@ public:
     bool seek(uint64_t position) override {
         LARGE_INTEGER to;
         to.QuadPart = static_cast<LONGLONG>(position);
-        return SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN);
+        return SetFilePointerEx(m_handle, to, nullptr, FILE_BEGIN);
     }
 
     uint64_t size() override {
         LARGE_INTEGER size;
-        return GetFileSizeEx(handle_, &size) ? static_cast<uint64_t>(size.QuadPart) : 0;
+        return GetFileSizeEx(m_handle, &size) ? static_cast<uint64_t>(size.QuadPart) : 0;
     }
 
     bool close() override {
-        if (handle_ == INVALID_HANDLE_VALUE) return !failed_;
-        if (!CloseHandle(handle_)) failed_ = true;
-        handle_ = INVALID_HANDLE_VALUE;
-        return !failed_;
+        if (m_handle == INVALID_HANDLE_VALUE) return !m_failed;
+        if (!CloseHandle(m_handle)) m_failed = true;
+        m_handle = INVALID_HANDLE_VALUE;
+        return !m_failed;
     }
 
-    bool failed() const override { return failed_; }
+    bool failed() const override { return m_failed; }
 
 private:
-    HANDLE handle_;
-    bool failed_ = false;
+    HANDLE m_handle;
+    bool m_failed = false;
 };
 
 struct Opening {
