@@ -42,11 +42,6 @@ std::optional<Item> lookUp(const Ini& ini, const std::string& path) {
 
 std::optional<Item> lookUp(const std::string& path) { return lookUp(Ini::now(), path); }
 
-std::string parentOf(const std::string& host) {
-    const std::size_t slash = host.rfind('/');
-    return slash == 0 || slash == std::string::npos ? "/" : host.substr(0, slash);
-}
-
 bool parentIsDirectory(const Item& item) {
     if (item.path.missingFromDirectory) return true;
     struct stat st {};

@@ -99,12 +99,6 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-int openDirectoryOf(const std::string& hostFile) {
-    const std::size_t slash = hostFile.rfind('/');
-    const std::string dir = slash == 0 || slash == std::string::npos ? "/" : hostFile.substr(0, slash);
-    return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
-
 bool flushed(int fd) {
     while (::fdatasync(fd) != 0)
         if (errno != EINTR) return false;
@@ -112,6 +106,11 @@ bool flushed(int fd) {
 }
 
 }  // namespace
+
+std::string parentOf(const std::string& hostPath) {
+    const std::size_t slash = hostPath.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : hostPath.substr(0, slash);
+}
 
 bool flushFile(const std::string& hostFile) {
     const int fd = ::open(hostFile.c_str(), O_RDONLY | O_CLOEXEC);
@@ -123,7 +122,7 @@ bool flushFile(const std::string& hostFile) {
 }
 
 void flushDirectoryOf(const std::string& hostFile) {
-    const int fd = openDirectoryOf(hostFile);
+    const int fd = ::open(parentOf(hostFile).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);

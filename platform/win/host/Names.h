@@ -33,6 +33,8 @@ bool writeFileAtomically(const std::string& hostFile, const std::string& bytes);
 // given to it (false with the error set), and that rename on the disk after it.
 bool flushFile(const std::string& hostFile);
 void flushDirectoryOf(const std::string& hostFile);
+// The folder that holds a host path ("/" for the root and its entries).
+std::string parentOf(const std::string& hostPath);
 // Appends to the file (made when missing) in one write; a write that fails
 // (injected faults included) takes back what it wrote; false with the error set.
 bool appendToFile(const std::string& hostFile, const std::string& bytes);
